@@ -1,0 +1,151 @@
+#include "engine_fixture.h"
+
+TEST (DryWetMix, EntropyZeroPassesTheInputBitForBit)
+{
+    for (const float orbit : { 0.0f, 5.0f })
+    {
+        EngineFixture f;
+        const auto input = noise (2, 20000, 7);
+        auto buffer = input;
+        f.run (buffer, { 0.0f, 1.0f, false, orbit });
+        EXPECT_TRUE (bitIdentical (buffer, input)) << "orbit " << orbit;
+        EXPECT_EQ (Probe::orbitPhase (f.engine) > 0.0f, orbit > 0.0f) << "the orbit still turns";
+        EXPECT_EQ (Probe::captureBuffer (f.engine).getSample (1, 19999), input.getSample (1, 19999)) << "capture still runs";
+    }
+}
+
+TEST (DryWetMix, OnePercentScalesTheDryByNinetyNinePercent)
+{
+    EngineFixture f;
+    const auto input = noise (2, 5000, 8);
+    auto buffer = input;
+    f.run (buffer, { 0.01f, 1.0f, false, 0.0f });
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i) * (1.0f - 0.01f)) << ch << ", " << i;
+}
+
+// With no dry part the output is silent until the first grain is heard.
+TEST (DryWetMix, FullEntropyAndFreezeAreWetOnly)
+{
+    struct Case
+    {
+        Controls controls;
+        int silentSamples;
+    };
+
+    for (const auto c : { Case { { 1.0f, 1.0f, false, 0.0f }, 441 }, Case { { 0.0f, 1.0f, true, 0.0f }, 441 }, Case { { 0.4f, 1.0f, true, 3.0f }, 441 } })
+    {
+        EngineFixture f;
+        auto buffer = noise (2, 10000, 9);
+        f.run (buffer, c.controls);
+        for (int i = 0; i < c.silentSamples; ++i)
+            ASSERT_EQ (buffer.getSample (0, i), 0.0f) << i;
+        if (! c.controls.freeze) // grains look 100 ms back, so they reach the captured noise after that
+        {
+            EXPECT_NE (buffer.getMagnitude (0, 5000, 5000), 0.0f);
+        }
+    }
+}
+
+TEST (DryWetMix, FreezeRightAfterPrepareIsSilent)
+{
+    EngineFixture f;
+    auto buffer = noise (2, 20000, 10);
+    f.run (buffer, { 0.7f, 1.0f, true, 2.0f });
+    EXPECT_EQ (buffer.getMagnitude (0, 20000), 0.0f);
+    EXPECT_GT (Probe::activeVoices (f.engine), 0);
+}
+
+TEST (DryWetMix, InPlaceReadsTheTrueDrySample)
+{
+    const Controls c { 0.6f, 0.8f, false, 1.5f };
+    const auto input = noise (2, 30000, 11);
+
+    EngineFixture inPlace (44100.0, 5);
+    auto buffer = input;
+    inPlace.run (buffer, c);
+
+    EngineFixture separate (44100.0, 5);
+    juce::AudioBuffer<float> output (2, 30000);
+    output.clear();
+    separate.engine.process (input, output, c.entropy, c.density, c.freeze, c.orbit);
+
+    EXPECT_TRUE (bitIdentical (buffer, output));
+}
+
+TEST (ChannelLayouts, MonoInputFeedsBothSides)
+{
+    const Controls c { 0.5f, 1.0f, false, 0.0f };
+    const auto mono = noise (1, 10000, 12);
+
+    juce::AudioBuffer<float> stereoCopy (2, 10000);
+    stereoCopy.copyFrom (0, 0, mono, 0, 0, 10000);
+    stereoCopy.copyFrom (1, 0, mono, 0, 0, 10000);
+    EngineFixture reference (44100.0, 3);
+    reference.run (stereoCopy, c);
+
+    // The processor's case: a one-channel input view over the output's first channel.
+    EngineFixture f (44100.0, 3);
+    juce::AudioBuffer<float> output (2, 10000);
+    output.copyFrom (0, 0, mono, 0, 0, 10000);
+    output.clear (1, 0, 10000);
+    const juce::AudioBuffer<float> inputView (output.getArrayOfWritePointers(), 1, 10000);
+    f.engine.process (inputView, output, c.entropy, c.density, c.freeze, c.orbit);
+
+    const auto& capture = Probe::captureBuffer (f.engine);
+    EXPECT_EQ (0, std::memcmp (capture.getReadPointer (0), capture.getReadPointer (1), sizeof (float) * 10000));
+    EXPECT_TRUE (bitIdentical (output, stereoCopy));
+}
+
+TEST (ChannelLayouts, MonoOutputCarriesTheLeftSum)
+{
+    const Controls c { 0.7f, 1.0f, false, 2.0f };
+    const auto input = noise (2, 10000, 13);
+
+    EngineFixture stereo (44100.0, 4);
+    auto stereoOut = input;
+    stereo.run (stereoOut, c);
+
+    EngineFixture mono (44100.0, 4);
+    juce::AudioBuffer<float> monoOut (1, 10000);
+    monoOut.clear();
+    mono.engine.process (input, monoOut, c.entropy, c.density, c.freeze, c.orbit);
+
+    EXPECT_EQ (0, std::memcmp (monoOut.getReadPointer (0), stereoOut.getReadPointer (0), sizeof (float) * 10000));
+}
+
+TEST (EngineLifecycle, EmptyBlockChangesNothing)
+{
+    EngineFixture f;
+    f.runSamples (3000, { 0.8f, 1.0f, false, 2.0f }, 0.25f);
+    const int writeIndex = Probe::writeIndex (f.engine);
+    const int counter = Probe::spawnCounter (f.engine);
+    const float orbitPhase = Probe::orbitPhase (f.engine);
+    const auto voice = Probe::voice (f.engine, 0);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    f.run (empty, { 0.8f, 1.0f, false, 2.0f });
+
+    EXPECT_EQ (Probe::writeIndex (f.engine), writeIndex);
+    EXPECT_EQ (Probe::spawnCounter (f.engine), counter);
+    EXPECT_EQ (Probe::orbitPhase (f.engine), orbitPhase);
+    EXPECT_EQ (Probe::voice (f.engine, 0).phase, voice.phase);
+}
+
+TEST (EngineLifecycle, PrepareAtANewRateClearsCaptureAndVoicesButKeepsTheOrbit)
+{
+    EngineFixture f;
+    f.runSamples (20000, { 0.8f, 1.0f, false, 2.0f }, 0.25f);
+    ASSERT_GT (Probe::activeVoices (f.engine), 0);
+    const float orbitPhase = Probe::orbitPhase (f.engine);
+
+    f.engine.prepare (48000.0, 256);
+
+    EXPECT_EQ (Probe::bufferLength (f.engine), 96000);
+    EXPECT_EQ (Probe::activeVoices (f.engine), 0);
+    EXPECT_EQ (Probe::writeIndex (f.engine), 0);
+    EXPECT_EQ (Probe::spawnCounter (f.engine), 0);
+    EXPECT_EQ (Probe::orbitPhase (f.engine), orbitPhase);
+    EXPECT_EQ (Probe::captureBuffer (f.engine).getMagnitude (0, 96000), 0.0f);
+}
