@@ -1,0 +1,70 @@
+#pragma once
+
+#include "plugin_host.h"
+
+#include <gtest/gtest.h>
+
+// A plug-in bundle from the build tree, loaded by JUCE's hosting.
+class HostedPlugin
+{
+public:
+    HostedPlugin (const char* bundlePath, double sampleRate = 44100.0, int blockSize = 512)
+    {
+        plugin = loader.load (juce::File (bundlePath), sampleRate, blockSize, error);
+    }
+
+    juce::AudioProcessorParameter& parameter (const juce::String& name)
+    {
+        auto* p = quillmere::host::findParameter (*plugin, name);
+        if (p == nullptr)
+            throw std::runtime_error ("no parameter " + name.toStdString());
+        return *p;
+    }
+
+    // Sets a parameter as host automation does, to reach the plug-in with the next block.
+    void set (const juce::String& name, float normalisedValue)
+    {
+        auto& p = parameter (name);
+        p.beginChangeGesture();
+        p.setValueNotifyingHost (normalisedValue);
+        p.endChangeGesture();
+    }
+
+    // The bytes the plug-in itself stored: JUCE's VST3 host wraps them, base64
+    // encoded, in its own XML next to the controller's state.
+    juce::MemoryBlock componentState()
+    {
+        juce::MemoryBlock hostState, component;
+        plugin->getStateInformation (hostState);
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+            if (const auto* child = xml->getChildByName ("IComponent"))
+                component.fromBase64Encoding (child->getAllSubText());
+        return component;
+    }
+
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+    }
+
+    quillmere::host::PluginLoader loader;
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+inline juce::AudioBuffer<float> noiseBuffer (int channels, int numSamples, juce::int64 seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+    return buffer;
+}
+
+inline bool sameSamples (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB)
+{
+    return a.getNumSamples() == b.getNumSamples()
+        && std::memcmp (a.getReadPointer (channelA), b.getReadPointer (channelB), sizeof (float) * (size_t) a.getNumSamples()) == 0;
+}

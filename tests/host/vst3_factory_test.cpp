@@ -1,0 +1,97 @@
+// What a VST3 host reads from the module before creating anything: the
+// factory and its two classes, through the SDK's own interfaces.
+
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/vsttypes.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+const std::string modulePath = std::string (QUILLMERE_VST3_BUNDLE) + "/Contents/x86_64-linux/QuillMere.so";
+
+class Vst3Module : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        handle = dlopen (modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE (handle, nullptr) << dlerror();
+
+        using EntryFn = bool (*) (void*);
+        using FactoryFn = Steinberg::IPluginFactory* (*)();
+        auto entry = reinterpret_cast<EntryFn> (dlsym (handle, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<FactoryFn> (dlsym (handle, "GetPluginFactory"));
+        ASSERT_NE (entry, nullptr);
+        ASSERT_NE (getFactory, nullptr);
+        ASSERT_TRUE (entry (handle));
+        entered = true;
+
+        factory = getFactory();
+        ASSERT_NE (factory, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (factory != nullptr)
+            factory->release();
+        if (entered)
+            reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")) ();
+        if (handle != nullptr)
+            dlclose (handle);
+    }
+
+    void* handle = nullptr;
+    bool entered = false;
+    Steinberg::IPluginFactory* factory = nullptr;
+};
+
+std::string fourCharacters (const Steinberg::TUID cid, int offset)
+{
+    return std::string (reinterpret_cast<const char*> (cid) + offset, 4);
+}
+} // namespace
+
+TEST_F (Vst3Module, FactoryNamesTheVendor)
+{
+    Steinberg::PFactoryInfo info;
+    ASSERT_EQ (factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "Tarnwick");
+    EXPECT_STREQ (info.url, "");
+    EXPECT_STREQ (info.email, "");
+    EXPECT_EQ (info.flags, Steinberg::PFactoryInfo::kUnicode);
+    EXPECT_EQ (info.flags, 16);
+}
+
+TEST_F (Vst3Module, OffersAProcessorAndAControllerClass)
+{
+    ASSERT_EQ (factory->countClasses(), 2);
+
+    Steinberg::IPluginFactory2* factory2 = nullptr;
+    ASSERT_EQ (factory->queryInterface (Steinberg::IPluginFactory2::iid, reinterpret_cast<void**> (&factory2)), Steinberg::kResultOk);
+
+    const char* categories[] = { "Audio Module Class", "Component Controller Class" };
+    for (int i = 0; i < 2; ++i)
+    {
+        Steinberg::PClassInfo2 info;
+        ASSERT_EQ (factory2->getClassInfo2 (i, &info), Steinberg::kResultOk);
+        EXPECT_STREQ (info.category, categories[i]);
+        EXPECT_STREQ (info.name, "QuillMere");
+        EXPECT_STREQ (info.vendor, "Tarnwick");
+        EXPECT_STREQ (info.version, "1.0.0");
+        EXPECT_STREQ (info.subCategories, "Fx");
+        EXPECT_STREQ (info.sdkVersion, kVstVersionString);
+        EXPECT_EQ (info.classFlags, 0u);
+        EXPECT_EQ (info.cardinality, (Steinberg::int32) Steinberg::PClassInfo::kManyInstances);
+
+        // Identifiers derived from the manufacturer and plug-in codes, not VST2-compatible ones.
+        EXPECT_EQ (fourCharacters (info.cid, 8), "Trwk") << categories[i];
+        EXPECT_EQ (fourCharacters (info.cid, 12), "QmMr") << categories[i];
+    }
+    factory2->release();
+}

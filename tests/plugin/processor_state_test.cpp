@@ -1,0 +1,204 @@
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Values
+{
+    float entropy, density, freeze, orbit;
+};
+
+Values valuesOf (QuillMereAudioProcessor& p)
+{
+    auto raw = [&p] (const char* id) { return p.parameterState.getRawParameterValue (id)->load(); };
+    return { raw ("entropy"), raw ("density"), raw ("freeze"), raw ("orbit") };
+}
+
+void expectValues (QuillMereAudioProcessor& p, Values expected, const std::string& context)
+{
+    const auto v = valuesOf (p);
+    EXPECT_FLOAT_EQ (v.entropy, expected.entropy) << context;
+    EXPECT_FLOAT_EQ (v.density, expected.density) << context;
+    EXPECT_FLOAT_EQ (v.freeze, expected.freeze) << context;
+    EXPECT_FLOAT_EQ (v.orbit, expected.orbit) << context;
+}
+
+void setPlain (QuillMereAudioProcessor& p, const char* id, float plain)
+{
+    auto* parameter = p.parameterState.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+juce::MemoryBlock stateWithXml (const std::string& xml)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xml.size());
+    out.write (xml.data(), xml.size());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+} // namespace
+
+TEST (ProcessorState, NewInstanceSavesTheFourParametersAsSingleLineXml)
+{
+    QuillMereAudioProcessor p;
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+
+    const auto* bytes = static_cast<const char*> (state.getData());
+    ASSERT_GT (state.getSize(), 9u);
+    EXPECT_EQ (std::string (bytes, 4), "VC2!");
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (length + 9, state.getSize());
+    EXPECT_EQ (bytes[state.getSize() - 1], 0);
+
+    const std::string xml (bytes + 8, length);
+    EXPECT_EQ (xml, header + "<Parameters>"
+                             "<PARAM id=\"density\" value=\"0.5\"/>"
+                             "<PARAM id=\"entropy\" value=\"0.0\"/>"
+                             "<PARAM id=\"freeze\" value=\"0.0\"/>"
+                             "<PARAM id=\"orbit\" value=\"0.0\"/>"
+                             "</Parameters>");
+}
+
+TEST (ProcessorState, RoundTripsAndKeepsUnknownContent)
+{
+    QuillMereAudioProcessor source;
+    setPlain (source, "entropy", 0.37f);
+    setPlain (source, "density", 0.81f);
+    setPlain (source, "freeze", 1.0f);
+    setPlain (source, "orbit", 4.44f);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    QuillMereAudioProcessor loaded;
+    loaded.setStateInformation (state.getData(), (int) state.getSize());
+    expectValues (loaded, { 0.37f, 0.81f, 1.0f, 4.44f }, "round trip");
+
+    // Children and attributes we do not know survive a load and the next save.
+    const auto extra = stateWithXml (header + "<Parameters note=\"kept\"><PARAM id=\"orbit\" value=\"1\"/><LANE id=\"x\" colour=\"red\"/></Parameters>");
+    loaded.setStateInformation (extra.getData(), (int) extra.getSize());
+    loaded.getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("note"), "kept");
+    ASSERT_NE (xml->getChildByName ("LANE"), nullptr);
+    EXPECT_EQ (xml->getChildByName ("LANE")->getStringAttribute ("colour"), "red");
+}
+
+TEST (ProcessorState, LoadsParameterChildrenAsTheFrameworkBindsThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::string children;
+        Values expected;
+    };
+    const Values current { 0.2f, 0.3f, 1.0f, 2.0f };
+    const Case cases[] = {
+        { "all four", R"(<PARAM id="entropy" value="0.5"/><PARAM id="density" value="1"/><PARAM id="freeze" value="0"/><PARAM id="orbit" value="4"/>)",
+          { 0.5f, 1.0f, 0.0f, 4.0f } },
+        { "orbit missing keeps its value", R"(<PARAM id="entropy" value="0.5"/><PARAM id="density" value="1"/><PARAM id="freeze" value="0"/>)",
+          { 0.5f, 1.0f, 0.0f, 2.0f } },
+        { "no children keeps everything", "", current },
+        { "orbit without a value takes its default", R"(<PARAM id="orbit"/>)", { 0.2f, 0.3f, 1.0f, 0.0f } },
+        { "out of range is clamped", R"(<PARAM id="orbit" value="9"/><PARAM id="entropy" value="-3"/>)", { 0.0f, 0.3f, 1.0f, 5.0f } },
+        { "between steps is snapped", R"(<PARAM id="density" value="0.456"/><PARAM id="orbit" value="1.23456"/>)", { 0.2f, 0.46f, 1.0f, 1.23f } },
+        { "unknown ids are ignored", R"(<PARAM id="colour" value="0.9"/><PARAM id="Entropy" value="0.9"/>)", current },
+    };
+
+    for (const auto& c : cases)
+    {
+        QuillMereAudioProcessor p;
+        setPlain (p, "entropy", current.entropy);
+        setPlain (p, "density", current.density);
+        setPlain (p, "freeze", current.freeze);
+        setPlain (p, "orbit", current.orbit);
+
+        const auto state = stateWithXml (header + "<Parameters>" + c.children + "</Parameters>");
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        expectValues (p, c.expected, c.name);
+    }
+}
+
+juce::MemoryBlock rawState (juce::int32 magic, juce::int32 length, const std::string& text, size_t keepBytes = std::string::npos)
+{
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (magic);
+        out.writeInt (length);
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+    }
+    if (keepBytes < block.getSize())
+        block.setSize (keepBytes);
+    return block;
+}
+
+TEST (ProcessorState, IgnoresUnreadableStates)
+{
+    const std::string good = header + R"(<Parameters><PARAM id="entropy" value="0.9"/></Parameters>)";
+    const auto goodLength = (juce::int32) good.size();
+    const juce::int32 magic = 0x21324356;
+
+    juce::Random random (4);
+    juce::MemoryBlock noise (1000);
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = (char) random.nextInt (256);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "empty", {} },
+        { "eight bytes", rawState (magic, goodLength, good, 8) },
+        { "bad magic", rawState (0x21334356, goodLength, good) },
+        { "length 0", rawState (magic, 0, good) },
+        { "negative length", rawState (magic, -5, good) },
+        { "ends inside the XML", rawState (magic, goodLength, good, 8 + good.size() / 2) },
+        { "another root tag", rawState (magic, goodLength, header + R"(<Settings><PARAM id="entropy" value="0.9"/></Settings>)") },
+        { "not XML", rawState (magic, 11, "hello world") },
+        { "random bytes", noise },
+    };
+
+    for (const auto& c : cases)
+    {
+        QuillMereAudioProcessor p;
+        setPlain (p, "orbit", 1.5f);
+        p.setStateInformation (c.bytes.getData(), (int) c.bytes.getSize());
+        expectValues (p, { 0.0f, 0.5f, 0.0f, 1.5f }, c.name);
+    }
+}
+
+TEST (ProcessorState, LengthBeyondTheDataReadsToTheEnd)
+{
+    const std::string good = header + R"(<Parameters><PARAM id="entropy" value="0.9"/></Parameters>)";
+    const auto state = rawState (0x21324356, 100000, good);
+    QuillMereAudioProcessor p;
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    expectValues (p, { 0.9f, 0.5f, 0.0f, 0.0f }, "long length field");
+}
+
+TEST (ProcessorPrograms, OneUnnamedProgramThatChangesNothing)
+{
+    QuillMereAudioProcessor p;
+    setPlain (p, "entropy", 0.6f);
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    for (const int index : { -1, 0, 1, 7 })
+    {
+        p.setCurrentProgram (index);
+        p.changeProgramName (index, "x");
+        EXPECT_EQ (p.getProgramName (index), "");
+    }
+    expectValues (p, { 0.6f, 0.5f, 0.0f, 0.0f }, "after program calls");
+}
