@@ -1,16 +1,66 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "VantorLookAndFeel.h"
 
-class QuillMereAudioProcessorEditor : public juce::AudioProcessorEditor
+#include <vector>
+
+// One dot of the particle field flying toward the viewer around the centre.
+struct Particle
+{
+    float x;      // plane position relative to the field centre, recomputed each tick
+    float y;
+    float z;      // depth: 1000 far away, 0 at the viewer
+    float speed;  // sets both approach and circling speed; fixed for life
+    float angle;  // around the field centre, never wrapped
+    float radius; // base distance from the centre; fixed for life
+};
+
+// The plug-in window: three knobs and the FREEZE switch over an animated scene.
+class QuillMereAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                      public juce::Timer
 {
 public:
-    explicit QuillMereAudioProcessorEditor (QuillMereAudioProcessor&);
+    explicit QuillMereAudioProcessorEditor (QuillMereAudioProcessor& processor);
+    // Tests pass a seeded generator to make the animation reproducible.
+    QuillMereAudioProcessorEditor (QuillMereAudioProcessor& processor, juce::Random generator);
+    ~QuillMereAudioProcessorEditor() override;
 
-    void paint (juce::Graphics&) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    static constexpr int numParticles = 300;
 
 private:
+    friend struct QuillMereEditorProbe;
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    bool isFrozen() const;
+    void seedParticles();
+    void setupKnob (juce::Slider& slider, const char* parameterId, std::unique_ptr<SliderAttachment>& attachment);
+    void showFreezeSwitchIn (bool frozenScheme);
+    void paintParticles (juce::Graphics& g, bool frozen, float cx, float cy);
+    void paintEmblem (juce::Graphics& g, bool frozen, float cx, float cy);
+
     QuillMereAudioProcessor& processorRef;
+    VantorLookAndFeel customLookAndFeel;
+    juce::Slider entropySlider;
+    juce::Slider densitySlider;
+    juce::Slider orbitSlider;
+    juce::ToggleButton freezeButton { "FREEZE" };
+    std::unique_ptr<SliderAttachment> entropyAttachment;
+    std::unique_ptr<SliderAttachment> densityAttachment;
+    std::unique_ptr<SliderAttachment> orbitAttachment;
+    std::unique_ptr<ButtonAttachment> freezeAttachment;
+    std::vector<Particle> particles;
+    juce::Random random;
+    float smoothedEntropy = 0.0f;
+    float smoothedDensity = 0.0f;
+    float smoothedOrbit = 0.0f;
+    float animationTime = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillMereAudioProcessorEditor)
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The window's control style: orange knobs with black rims and drop shadows,
+// white value boxes with thick black outlines, and a bold "Comic Sans MS" for
+// the title.
+class VantorLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    // How the title typeface is obtained; the default asks the system's fonts.
+    using TypefaceRequest = std::function<juce::Typeface::Ptr (const juce::Font&)>;
+
+    static const juce::Colour knobFaceColour;
+
+    VantorLookAndFeel();
+    explicit VantorLookAndFeel (const TypefaceRequest& requestTypeface);
+    ~VantorLookAndFeel() override;
+
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+
+    void fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
+    void drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
+    void drawLabel (juce::Graphics& g, juce::Label& label) override;
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosition,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorLookAndFeel)
+};
