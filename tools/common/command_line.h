@@ -1,0 +1,113 @@
+#pragma once
+
+// Command-line handling shared by QuillMere's tools: the four parameters by
+// ID with their natural values, and strict number parsing with clear errors.
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quillmere::cli
+{
+// A mistake in the command line; its message is shown to the user as is.
+struct UsageError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+struct ParameterInfo
+{
+    const char* id;
+    const char* name;  // as the plug-in's host parameter is named
+    float minimum;
+    float maximum;
+    bool isSwitch;
+};
+
+inline const std::vector<ParameterInfo>& parameters()
+{
+    static const std::vector<ParameterInfo> all {
+        { "entropy", "Entropy", 0.0f, 1.0f, false },
+        { "density", "Density", 0.0f, 1.0f, false },
+        { "freeze", "Freeze", 0.0f, 1.0f, true },
+        { "orbit", "Orbit", 0.0f, 5.0f, false },
+    };
+    return all;
+}
+
+inline const ParameterInfo& parameter (const std::string& id)
+{
+    for (const auto& p : parameters())
+        if (id == p.id)
+            return p;
+    throw UsageError ("unknown parameter '" + id + "' (expected entropy, density, freeze or orbit)");
+}
+
+// The whole text must be a finite number.
+inline std::optional<double> parseNumber (const std::string& text)
+{
+    if (text.empty() || std::isspace ((unsigned char) text.front()))
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod (text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+// A parameter's plain value from its natural text: 0.6 for Entropy, 1.5 for
+// Orbit (hertz), on/off for Freeze.
+inline float parameterValue (const ParameterInfo& p, const std::string& text)
+{
+    if (p.isSwitch)
+    {
+        if (text == "on" || text == "1" || text == "true" || text == "yes")
+            return 1.0f;
+        if (text == "off" || text == "0" || text == "false" || text == "no")
+            return 0.0f;
+        throw UsageError ("bad value '" + text + "' for " + p.id + " (expected on or off)");
+    }
+
+    const auto value = parseNumber (text);
+    if (! value)
+        throw UsageError ("bad value '" + text + "' for " + p.id + " (expected a number)");
+    if (*value < p.minimum || *value > p.maximum)
+        throw UsageError (std::string (p.id) + " " + text + " is out of range (" + std::to_string (p.minimum).substr (0, 3)
+                          + " to " + std::to_string (p.maximum).substr (0, 3) + (p.maximum > 1.0f ? " Hz)" : ")"));
+    return (float) *value;
+}
+
+// "2.5", "2.5s" or "2500ms", as seconds.
+inline double parseTime (const std::string& text)
+{
+    std::string number = text;
+    double scale = 1.0;
+    if (number.size() > 2 && number.compare (number.size() - 2, 2, "ms") == 0)
+    {
+        number.resize (number.size() - 2);
+        scale = 0.001;
+    }
+    else if (number.size() > 1 && number.back() == 's')
+    {
+        number.pop_back();
+    }
+
+    const auto value = parseNumber (number);
+    if (! value || *value < 0.0)
+        throw UsageError ("bad time '" + text + "' (expected seconds such as 2.5s, or milliseconds such as 250ms)");
+    return *value * scale;
+}
+
+// Reads the value that follows option `args[i]`, moving `i` on to it.
+inline std::string optionValue (const std::vector<std::string>& args, size_t& i)
+{
+    if (i + 1 >= args.size())
+        throw UsageError ("option " + args[i] + " needs a value");
+    return args[++i];
+}
+} // namespace quillmere::cli

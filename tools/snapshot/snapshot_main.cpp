@@ -1,0 +1,134 @@
+// quillmere-snapshot: draws the plug-in window at given parameter values into
+// a PNG, in-process and without a display.
+
+#include "PluginEditor.h"
+#include "command_line.h"
+
+#include <iostream>
+
+namespace
+{
+const char* const usage = R"(usage: quillmere-snapshot [options] OUTPUT.png
+
+Draws the QuillMere window at the given parameter values into a PNG file.
+No display is needed.
+
+options:
+  --entropy X      0 to 1 (default 0)
+  --density X      0 to 1 (default 0.5)
+  --freeze on|off  (default off)
+  --orbit HZ       0 to 5 (default 0)
+  --time SECONDS   how long the animation has run (default 3)
+  --seed N         seed of the particle animation (default 1)
+  -h, --help       show this help
+)";
+
+struct Options
+{
+    std::vector<std::pair<const quillmere::cli::ParameterInfo*, float>> values;
+    double seconds = 3.0;
+    juce::int64 seed = 1;
+    std::string output;
+};
+
+Options parse (const std::vector<std::string>& args)
+{
+    using namespace quillmere::cli;
+    Options options;
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        if (arg.rfind ("--", 0) == 0 && arg.size() > 2 && arg != "--time" && arg != "--seed")
+        {
+            const auto& p = parameter (arg.substr (2));
+            options.values.emplace_back (&p, parameterValue (p, optionValue (args, i)));
+        }
+        else if (arg == "--time")
+        {
+            options.seconds = parseTime (optionValue (args, i));
+        }
+        else if (arg == "--seed")
+        {
+            const auto text = optionValue (args, i);
+            const auto seed = parseNumber (text);
+            if (! seed || *seed != std::floor (*seed))
+                throw UsageError ("bad seed '" + text + "' (expected a whole number)");
+            options.seed = (juce::int64) *seed;
+        }
+        else if (arg.rfind ("-", 0) == 0 && arg.size() > 1)
+        {
+            throw UsageError ("unknown option '" + arg + "'");
+        }
+        else if (options.output.empty())
+        {
+            options.output = arg;
+        }
+        else
+        {
+            throw UsageError ("more than one output file given");
+        }
+    }
+    if (options.output.empty())
+        throw UsageError ("no output file given");
+    return options;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const std::vector<std::string> args (argv + 1, argv + argc);
+    for (const auto& arg : args)
+    {
+        if (arg == "-h" || arg == "--help")
+        {
+            std::cout << usage;
+            return 0;
+        }
+    }
+
+    Options options;
+    try
+    {
+        options = parse (args);
+    }
+    catch (const quillmere::cli::UsageError& e)
+    {
+        std::cerr << "quillmere-snapshot: " << e.what() << "\n(try --help)\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    QuillMereAudioProcessor processor;
+    for (const auto& [p, value] : options.values)
+    {
+        auto* parameter = processor.parameterState.getParameter (p->id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    juce::Image image;
+    {
+        QuillMereAudioProcessorEditor editor (processor, juce::Random (options.seed));
+        editor.stopTimer(); // ticks are driven here, not by the clock
+        for (int tick = 0; tick < juce::roundToInt (options.seconds * 30.0); ++tick)
+            editor.timerCallback();
+        image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    }
+
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (options.output);
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        juce::PNGImageFormat png;
+        if (! out.openedOk() || ! png.writeImageToStream (image, out))
+        {
+            std::cerr << "quillmere-snapshot: cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+    }
+    if (! temporary.overwriteTargetFileWithTemporary())
+    {
+        std::cerr << "quillmere-snapshot: cannot write " << file.getFullPathName() << "\n";
+        return 1;
+    }
+    return 0;
+}
