@@ -47,6 +47,15 @@ inline const ParameterInfo& parameter (const std::string& id)
     throw UsageError ("unknown parameter '" + id + "' (expected entropy, density, freeze or orbit)");
 }
 
+// The parameter an option such as "--entropy" sets, or null.
+inline const ParameterInfo* parameterOption (const std::string& arg)
+{
+    for (const auto& p : parameters())
+        if (arg == "--" + std::string (p.id))
+            return &p;
+    return nullptr;
+}
+
 // The whole text must be a finite number.
 inline std::optional<double> parseNumber (const std::string& text)
 {
@@ -77,8 +86,8 @@ inline float parameterValue (const ParameterInfo& p, const std::string& text)
     if (! value)
         throw UsageError ("bad value '" + text + "' for " + p.id + " (expected a number)");
     if (*value < p.minimum || *value > p.maximum)
-        throw UsageError (std::string (p.id) + " " + text + " is out of range (" + std::to_string (p.minimum).substr (0, 3)
-                          + " to " + std::to_string (p.maximum).substr (0, 3) + (p.maximum > 1.0f ? " Hz)" : ")"));
+        throw UsageError (std::string (p.id) + " " + text + " is out of range (" + std::to_string ((int) p.minimum)
+                          + " to " + std::to_string ((int) p.maximum) + (p.maximum > 1.0f ? " Hz)" : ")"));
     return (float) *value;
 }
 

@@ -38,10 +38,9 @@ Options parse (const std::vector<std::string>& args)
     for (size_t i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        if (arg.rfind ("--", 0) == 0 && arg.size() > 2 && arg != "--time" && arg != "--seed")
+        if (const auto* p = parameterOption (arg))
         {
-            const auto& p = parameter (arg.substr (2));
-            options.values.emplace_back (&p, parameterValue (p, optionValue (args, i)));
+            options.values.emplace_back (p, parameterValue (*p, optionValue (args, i)));
         }
         else if (arg == "--time")
         {
