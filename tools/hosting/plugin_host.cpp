@@ -1,7 +1,5 @@
 #include "plugin_host.h"
 
-#include <X11/Xlib.h>
-
 #include <cstdlib>
 
 namespace quillmere::host
@@ -106,11 +104,6 @@ juce::String lv2PluginUri (const juce::File& bundle)
             return subject;
     }
     return {};
-}
-
-void ignoreXErrors()
-{
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
 }
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)

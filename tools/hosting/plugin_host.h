@@ -27,11 +27,6 @@ private:
 // The URI of the plug-in a JUCE-made LV2 bundle declares in its manifest, or "".
 juce::String lv2PluginUri (const juce::File& bundle);
 
-// A console host opening a plug-in window must survive X errors (such as
-// BadAtom with no window manager running); JUCE installs a handler only in
-// standalone applications.
-void ignoreXErrors();
-
 // The hosted parameter with this name, or null.
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
 } // namespace quillmere::host
