@@ -1,0 +1,132 @@
+// The plug-in as a DAW runs it: the built VST3 hosted by JUCE's VST3 hosting,
+// against the engine alone on the same audio, and with silent, noisy and
+// denormal input. The "realtime" counter is seconds of 48 kHz stereo audio
+// per second of CPU.
+
+#include "granular_engine.h"
+#include "plugin_host.h"
+
+#include <benchmark/benchmark.h>
+
+#include <limits>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+struct Setting
+{
+    float entropy, density;
+    bool freeze;
+    float orbit;
+};
+
+const Setting typical { 0.5f, 0.5f, false, 1.0f };
+const Setting frozenDense { 0.6f, 1.0f, true, 2.0f };
+
+enum class Input { noise, silence, denormals };
+
+juce::AudioBuffer<float> makeInput (Input kind)
+{
+    juce::Random random (7);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (ch, i, kind == Input::noise ? random.nextFloat() - 0.5f
+                                   : kind == Input::silence ? 0.0f
+                                                            : std::numeric_limits<float>::denorm_min() * (float) (1 + i));
+    return buffer;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const Setting& s)
+{
+    static quillmere::host::PluginLoader loader;
+    juce::String error;
+    auto plugin = loader.load (juce::File (QUILLMERE_VST3_BUNDLE), sampleRate, blockSize, error);
+    if (plugin == nullptr)
+        return nullptr;
+    const float plain[] = { s.entropy, s.density, s.freeze ? 1.0f : 0.0f, s.orbit / 5.0f };
+    for (int i = 0; i < 4; ++i)
+        plugin->getParameters()[i]->setValueNotifyingHost (plain[i]);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    return plugin;
+}
+
+void reportRealtime (benchmark::State& state)
+{
+    state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Two seconds before timing, so the capture buffer is full and grains run.
+constexpr int warmUpBlocks = (int) (2.0 * sampleRate) / blockSize;
+
+void engineAlone (benchmark::State& state, Setting s, Input kind)
+{
+    GranularEngine engine;
+    engine.prepare (sampleRate, blockSize);
+    const auto input = makeInput (Input::noise);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int i = 0; i < warmUpBlocks; ++i)
+    {
+        buffer.makeCopyOf (input, true);
+        engine.process (buffer, buffer, s.entropy, s.density, false, s.orbit);
+    }
+
+    const auto timed = makeInput (kind);
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (timed, true);
+        engine.process (buffer, buffer, s.entropy, s.density, s.freeze, s.orbit);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealtime (state);
+}
+
+void hostedVst3 (benchmark::State& state, Setting s, Input kind)
+{
+    auto plugin = loadPlugin ({ s.entropy, s.density, false, s.orbit });
+    if (plugin == nullptr)
+    {
+        state.SkipWithError ("cannot load the VST3 bundle");
+        return;
+    }
+    const auto input = makeInput (Input::noise);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < warmUpBlocks; ++i)
+    {
+        buffer.makeCopyOf (input, true);
+        plugin->processBlock (buffer, midi);
+    }
+    plugin->getParameters()[2]->setValueNotifyingHost (s.freeze ? 1.0f : 0.0f);
+
+    const auto timed = makeInput (kind);
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (timed, true);
+        plugin->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealtime (state);
+    plugin->releaseResources();
+}
+} // namespace
+
+BENCHMARK_CAPTURE (engineAlone, typical, typical, Input::noise);
+BENCHMARK_CAPTURE (hostedVst3, typical, typical, Input::noise);
+BENCHMARK_CAPTURE (engineAlone, frozen_dense, frozenDense, Input::noise);
+BENCHMARK_CAPTURE (hostedVst3, frozen_dense, frozenDense, Input::noise);
+
+BENCHMARK_CAPTURE (hostedVst3, typical_noise, typical, Input::noise);
+BENCHMARK_CAPTURE (hostedVst3, typical_silence, typical, Input::silence);
+BENCHMARK_CAPTURE (hostedVst3, typical_denormals, typical, Input::denormals);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,123 @@
+// The threads of a real session at once, for ThreadSanitizer: the audio thread
+// processes blocks, a host thread saves and loads state and automates the
+// parameters, and the message thread opens, animates, paints and closes the
+// window. Any data race is reported by the sanitizer and fails the test.
+
+#include "PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+// On the message thread: opens and closes the window, ticking and painting it
+// while it is open, then ends the dispatch loop.
+class WindowCycler : private juce::Timer
+{
+public:
+    WindowCycler (QuillMereAudioProcessor& p, int durationMs)
+        : processor (p), endTime (juce::Time::getMillisecondCounter() + (juce::uint32) durationMs)
+    {
+        startTimer (5);
+    }
+
+    ~WindowCycler() override { closeWindow(); }
+
+    int windowsOpened = 0;
+
+private:
+    void timerCallback() override
+    {
+        if (juce::Time::getMillisecondCounter() > endTime)
+        {
+            stopTimer();
+            closeWindow();
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+            return;
+        }
+
+        if (editor == nullptr)
+        {
+            editor.reset (processor.createEditorIfNeeded());
+            ++windowsOpened;
+        }
+        else if (++ticks % 8 == 0)
+        {
+            closeWindow();
+        }
+        else
+        {
+            dynamic_cast<QuillMereAudioProcessorEditor&> (*editor).timerCallback();
+            editor->createComponentSnapshot (editor->getLocalBounds());
+        }
+    }
+
+    void closeWindow()
+    {
+        if (editor != nullptr)
+        {
+            processor.editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+    }
+
+    QuillMereAudioProcessor& processor;
+    juce::uint32 endTime;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    int ticks = 0;
+};
+} // namespace
+
+TEST (Concurrency, AudioHostAndWindowThreadsTogether)
+{
+    QuillMereAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::atomic<bool> running { true };
+    std::atomic<long> blocks { 0 }, stateRoundTrips { 0 };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (1);
+        while (running)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+            processor.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    std::thread host ([&] {
+        juce::Random random (2);
+        const char* ids[] = { "entropy", "density", "freeze", "orbit" };
+        while (running)
+        {
+            for (const auto* id : ids)
+                processor.parameterState.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            ++stateRoundTrips;
+        }
+    });
+
+    int windowsOpened = 0;
+    {
+        WindowCycler cycler (processor, 4000);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        windowsOpened = cycler.windowsOpened;
+    }
+
+    running = false;
+    audio.join();
+    host.join();
+
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (stateRoundTrips.load(), 100);
+    EXPECT_GT (windowsOpened, 10);
+    std::cout << blocks << " blocks, " << stateRoundTrips << " state round trips, " << windowsOpened << " windows opened\n";
+}
