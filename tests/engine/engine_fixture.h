@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine_probe.h"
+#include "test_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -55,16 +56,6 @@ public:
 
     GranularEngine engine;
 };
-
-inline juce::AudioBuffer<float> noise (int channels, int numSamples, juce::int64 seed, float level = 0.5f)
-{
-    juce::Random r (seed);
-    juce::AudioBuffer<float> buffer (channels, numSamples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (ch, i, (r.nextFloat() * 2.0f - 1.0f) * level);
-    return buffer;
-}
 
 inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugin_host.h"
+#include "test_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -52,16 +53,6 @@ public:
     juce::String error;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
-
-inline juce::AudioBuffer<float> noiseBuffer (int channels, int numSamples, juce::int64 seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (channels, numSamples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
-    return buffer;
-}
 
 inline bool sameSamples (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB)
 {

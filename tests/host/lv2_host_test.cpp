@@ -21,7 +21,7 @@ TEST (HostedLv2, LoadsWithItsParametersAndProcesses)
     plugin.prepareToPlay (48000.0, 512);
 
     // Entropy 0 passes the audio through unchanged...
-    const auto input = noiseBuffer (2, 512, 3);
+    const auto input = noise (2, 512, 3);
     auto buffer = input;
     hosted.process (buffer);
     EXPECT_TRUE (sameSamples (buffer, 0, input, 0) && sameSamples (buffer, 1, input, 1));
@@ -31,7 +31,7 @@ TEST (HostedLv2, LoadsWithItsParametersAndProcesses)
     float loudest = 0.0f;
     for (int block = 0; block < 200; ++block)
     {
-        const auto blockInput = noiseBuffer (2, 512, 10 + block);
+        const auto blockInput = noise (2, 512, 10 + block);
         buffer = blockInput;
         hosted.process (buffer);
         ASSERT_FALSE (sameSamples (buffer, 0, blockInput, 0)) << "block " << block;

@@ -131,7 +131,7 @@ TEST_F (HostedVst3, SnapsAutomationToTheStep)
     prepare();
     set ("Entropy", 0.123456f);
     set ("Orbit", 0.70707f);
-    auto buffer = noiseBuffer (2, 512, 1);
+    auto buffer = noise (2, 512, 1);
     process (buffer);
 
     const auto state = componentState();
@@ -150,7 +150,7 @@ TEST_F (HostedVst3, StateRoundTripsThroughTheHost)
     set ("Density", 0.9f);
     set ("Freeze", 1.0f);
     set ("Orbit", 0.642f);
-    auto buffer = noiseBuffer (2, 512, 2);
+    auto buffer = noise (2, 512, 2);
     process (buffer);
 
     juce::MemoryBlock state;
@@ -191,7 +191,7 @@ TEST_F (HostedVst3, EntropyZeroPassesAudioBitForBit)
     set ("Orbit", 1.0f);
     for (int block = 0; block < 20; ++block)
     {
-        const auto input = noiseBuffer (2, 512, block);
+        const auto input = noise (2, 512, block);
         auto buffer = input;
         process (buffer);
         ASSERT_TRUE (sameSamples (buffer, 0, input, 0) && sameSamples (buffer, 1, input, 1)) << "block " << block;
@@ -206,14 +206,14 @@ TEST_F (HostedVst3, BypassPassesTheInputThrough)
     set ("Bypass", 1.0f);
     for (int block = 0; block < 10; ++block)
     {
-        const auto input = noiseBuffer (2, 512, block);
+        const auto input = noise (2, 512, block);
         auto buffer = input;
         process (buffer);
         ASSERT_TRUE (sameSamples (buffer, 0, input, 0) && sameSamples (buffer, 1, input, 1)) << "block " << block;
     }
 
     set ("Bypass", 0.0f);
-    const auto input = noiseBuffer (2, 512, 99);
+    const auto input = noise (2, 512, 99);
     auto buffer = input;
     process (buffer);
     EXPECT_FALSE (sameSamples (buffer, 0, input, 0)) << "Entropy 1 is all wet once bypass is off";
@@ -248,7 +248,7 @@ TEST_F (HostedVst3, AcceptsMonoAndMixedLayouts)
         // At Entropy 0 every output channel carries the first input channel's audio
         // (a mono input feeds both sides of a stereo output).
         const int channels = juce::jmax (c.in.size(), c.out.size());
-        const auto input = noiseBuffer (channels, 256, 5);
+        const auto input = noise (channels, 256, 5);
         auto buffer = input;
         hosted.process (buffer);
         for (int ch = 0; ch < c.out.size(); ++ch)

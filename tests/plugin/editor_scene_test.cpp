@@ -1,4 +1,5 @@
 #include "editor_probe.h"
+#include "processor_parameters.h"
 #include "render_helpers.h"
 
 #include <cmath>
@@ -14,12 +15,6 @@ const juce::Colour black (0xff000000);
 const juce::Colour white (0xffffffff);
 const juce::Colour cyan (0xff00ffff);
 const juce::Colour red (0xffff0000);
-
-void setPlain (QuillMereAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.parameterState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 bool sameParticles (const std::vector<Particle>& a, const std::vector<Particle>& b)
 {

@@ -1,21 +1,11 @@
 #include "editor_probe.h"
+#include "processor_parameters.h"
 #include "render_helpers.h"
 
 using Probe = QuillMereEditorProbe;
 
 namespace
 {
-float plain (QuillMereAudioProcessor& p, const char* id)
-{
-    return p.parameterState.getRawParameterValue (id)->load();
-}
-
-void setPlain (QuillMereAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.parameterState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 juce::Label* valueBox (juce::Slider& slider)
 {
     for (auto* child : slider.getChildren())
@@ -117,11 +107,11 @@ TEST_F (EditorFixture, KnobsAndParametersFollowEachOther)
 
         // Turning the knob changes the parameter (snapped to its step).
         slider.setValue (c.value * 0.5 + 0.003, juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ (plain (processor, c.id), juce::roundToInt ((c.value * 0.5f + 0.003f) * 100.0f) / 100.0f) << c.id;
+        EXPECT_FLOAT_EQ (plainValue (processor, c.id), juce::roundToInt ((c.value * 0.5f + 0.003f) * 100.0f) / 100.0f) << c.id;
 
         // Typing into the value box goes through the parameter's text conversion.
         valueBox (slider)->setText (c.typed, juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ (plain (processor, c.id), c.typedValue) << c.id << " typed \"" << c.typed << "\"";
+        EXPECT_FLOAT_EQ (plainValue (processor, c.id), c.typedValue) << c.id << " typed \"" << c.typed << "\"";
     }
 }
 
@@ -134,7 +124,7 @@ TEST_F (EditorFixture, ToggleAndFreezeFollowEachOther)
     EXPECT_FALSE (toggle.getToggleState());
 
     toggle.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_EQ (plain (processor, "freeze"), 1.0f);
+    EXPECT_EQ (plainValue (processor, "freeze"), 1.0f);
 }
 
 // Real mouse events, delivered through the window as the X server's would be.
@@ -151,16 +141,16 @@ TEST_F (EditorFixture, MouseTurnsKnobsAndClicksTheSwitch)
     for (int step = 1; step <= 10; ++step)
         mouse.press (entropyKnob.translated (0.0f, -6.0f * (float) step));
     mouse.release (entropyKnob.translated (0.0f, -60.0f));
-    EXPECT_GT (plain (processor, "entropy"), 0.1f) << "dragging up turns Entropy up";
+    EXPECT_GT (plainValue (processor, "entropy"), 0.1f) << "dragging up turns Entropy up";
 
     const juce::Point<float> toggle (660.0f, 317.0f);
     mouse.move (toggle);
     mouse.press (toggle);
     mouse.release (toggle);
-    EXPECT_EQ (plain (processor, "freeze"), 1.0f);
+    EXPECT_EQ (plainValue (processor, "freeze"), 1.0f);
     mouse.press (toggle);
     mouse.release (toggle);
-    EXPECT_EQ (plain (processor, "freeze"), 0.0f);
+    EXPECT_EQ (plainValue (processor, "freeze"), 0.0f);
 }
 
 TEST (EditorLifecycle, OpeningAndClosingManyTimesChangesNoParameter)
@@ -180,10 +170,10 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesChangesNoParameter)
         processor.editorBeingDeleted (editor.get()); // as the plug-in wrapper does
     }
 
-    EXPECT_FLOAT_EQ (plain (processor, "entropy"), 0.33f);
-    EXPECT_FLOAT_EQ (plain (processor, "density"), 0.66f);
-    EXPECT_FLOAT_EQ (plain (processor, "freeze"), 1.0f);
-    EXPECT_FLOAT_EQ (plain (processor, "orbit"), 1.11f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "entropy"), 0.33f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "density"), 0.66f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "freeze"), 1.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, "orbit"), 1.11f);
 }
 
 TEST_F (EditorFixture, WritesAPictureOfTheWindow)

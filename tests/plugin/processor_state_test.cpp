@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "processor_parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,6 @@ void expectValues (QuillMereAudioProcessor& p, Values expected, const std::strin
     EXPECT_FLOAT_EQ (v.density, expected.density) << context;
     EXPECT_FLOAT_EQ (v.freeze, expected.freeze) << context;
     EXPECT_FLOAT_EQ (v.orbit, expected.orbit) << context;
-}
-
-void setPlain (QuillMereAudioProcessor& p, const char* id, float plain)
-{
-    auto* parameter = p.parameterState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
 juce::MemoryBlock stateWithXml (const std::string& xml)

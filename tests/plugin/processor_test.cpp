@@ -1,25 +1,10 @@
-#include "PluginProcessor.h"
+#include "processor_parameters.h"
+#include "test_audio.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::AudioBuffer<float> noise (int channels, int numSamples, juce::int64 seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (channels, numSamples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
-    return buffer;
-}
-
-void setPlain (QuillMereAudioProcessor& p, const char* id, float plain)
-{
-    auto* parameter = p.parameterState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
 float process (QuillMereAudioProcessor& p, juce::AudioBuffer<float>& buffer)
 {
     juce::MidiBuffer midi;

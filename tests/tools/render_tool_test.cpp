@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_audio.h"
+
 namespace
 {
 struct Run
@@ -24,16 +26,6 @@ Run run (const juce::StringArray& args)
     const auto output = child.readAllProcessOutput();
     child.waitForProcessToFinish (60000);
     return { (int) child.getExitCode(), output };
-}
-
-juce::AudioBuffer<float> noise (int channels, int numSamples, juce::int64 seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (channels, numSamples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (ch, i, (random.nextFloat() - 0.5f) * 0.8f);
-    return buffer;
 }
 
 void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits)
