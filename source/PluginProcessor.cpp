@@ -2,6 +2,8 @@
 
 #include "PluginEditor.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Identifier stateType { "Parameters" };
@@ -117,15 +119,20 @@ void QuillMereAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
-    // A parameter the state does not mention keeps its current value: give it
-    // a child holding that value, since replacing the tree would reset it.
     for (auto* parameter : getParameters())
     {
         const auto& ranged = dynamic_cast<const juce::RangedAudioParameter&> (*parameter);
+        const float current = ranged.convertFrom0to1 (ranged.getValue());
+
+        // A value that is not a number ("nan") would reach the engine as NaN:
+        // like a parameter the state does not mention, it keeps its value.
+        for (auto child : tree)
+            if (child["id"].toString() == ranged.paramID && child.hasProperty ("value") && std::isnan ((float) child["value"]))
+                child.setProperty ("value", current, nullptr);
+
+        // Replacing the tree would reset a parameter without a child to its default.
         if (! tree.getChildWithProperty ("id", ranged.paramID).isValid())
-            tree.appendChild (juce::ValueTree ("PARAM", { { "id", ranged.paramID },
-                                                          { "value", ranged.convertFrom0to1 (ranged.getValue()) } }),
-                              nullptr);
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", ranged.paramID }, { "value", current } }), nullptr);
     }
 
     parameterState.replaceState (tree);

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -19,7 +20,9 @@ const char* const ids[] = { "entropy", "density", "freeze", "orbit" };
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    // Shut JUCE down from atexit, before its own statics are destroyed.
+    juce::initialiseJuce_GUI();
+    std::atexit ([] { juce::shutdownJuce_GUI(); });
     return 0;
 }
 

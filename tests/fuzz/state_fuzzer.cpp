@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -31,9 +32,13 @@ void failIf (bool failed, const char* what, const char* id, float value)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    static QuillMereAudioProcessor instance;
-    processor = &instance;
+    // Shut JUCE down from atexit, before its own statics are destroyed.
+    juce::initialiseJuce_GUI();
+    processor = new QuillMereAudioProcessor();
+    std::atexit ([] {
+        delete processor;
+        juce::shutdownJuce_GUI();
+    });
 
     QuillMereAudioProcessor source;
     const float values[] = { 0.42f, 0.9f, 1.0f, 3.21f };

@@ -105,6 +105,8 @@ TEST (ProcessorState, LoadsParameterChildrenAsTheFrameworkBindsThem)
         { "out of range is clamped", R"(<PARAM id="orbit" value="9"/><PARAM id="entropy" value="-3"/>)", { 0.0f, 0.3f, 1.0f, 5.0f } },
         { "between steps is snapped", R"(<PARAM id="density" value="0.456"/><PARAM id="orbit" value="1.23456"/>)", { 0.2f, 0.46f, 1.0f, 1.23f } },
         { "unknown ids are ignored", R"(<PARAM id="colour" value="0.9"/><PARAM id="Entropy" value="0.9"/>)", current },
+        { "not a number keeps its value", R"(<PARAM id="orbit" value="nan"/><PARAM id="density" value="-nan"/>)", current },
+        { "infinities are clamped", R"(<PARAM id="orbit" value="inf"/><PARAM id="entropy" value="-inf"/>)", { 0.0f, 0.3f, 1.0f, 5.0f } },
     };
 
     for (const auto& c : cases)
