@@ -1,9 +1,15 @@
 // Cost of the granular engine on 48 kHz stereo audio in 512-sample blocks.
 // The "realtime" counter is seconds of audio processed per second of CPU.
+// Every setting is timed for GranularEngine and for the literal reference
+// engine, and the speedup cases interleave the two block by block, so their
+// ratio is measured under the same load.
 
 #include "engine_probe.h"
+#include "reference_engine.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace
 {
@@ -16,7 +22,13 @@ struct Setting
     float density;
     bool freeze;
     float orbit;
+    bool fullPool; // every voice kept busy
 };
+
+const Setting defaults { 0.0f, 0.5f, false, 0.0f, false };
+const Setting typical { 0.5f, 0.5f, false, 1.0f, false };
+const Setting freezeDensity1 { 0.5f, 1.0f, true, 0.0f, false };
+const Setting worst { 1.0f, 1.0f, true, 2.0f, true };
 
 juce::AudioBuffer<float> noiseBlock (int numSamples, juce::int64 seed)
 {
@@ -28,57 +40,128 @@ juce::AudioBuffer<float> noiseBlock (int numSamples, juce::int64 seed)
     return buffer;
 }
 
+// The same state access for both engines.
+struct Fast
+{
+    GranularEngine engine;
+    GrainVoice voice (int i) const { return GranularEngineProbe::voice (engine, i); }
+    void setVoice (int i, const GrainVoice& v) { GranularEngineProbe::setVoice (engine, i, v); }
+    int bufferLength() const { return GranularEngineProbe::bufferLength (engine); }
+    int activeVoices() const { return GranularEngineProbe::activeVoices (engine); }
+};
+
+struct Reference
+{
+    ReferenceGranularEngine engine;
+    GrainVoice voice (int i) const { return engine.voice (i); }
+    void setVoice (int i, const GrainVoice& v) { engine.setVoice (i, v); }
+    int bufferLength() const { return engine.captureLength(); }
+    int activeVoices() const { return engine.activeVoices(); }
+};
+
 // Every voice busy, each with its own position, pitch, pan and side offset;
 // a voice that has finished is started again before the next block.
-void keepPoolFull (GranularEngine& engine)
+template <typename Subject>
+void keepPoolFull (Subject& s)
 {
-    const int bufferLength = GranularEngineProbe::bufferLength (engine);
+    const int bufferLength = s.bufferLength();
     for (int i = 0; i < GranularEngine::numVoices; ++i)
     {
-        if (GranularEngineProbe::voice (engine, i).active)
+        if (s.voice (i).active)
             continue;
         const float spread = (float) i / (float) (GranularEngine::numVoices - 1);
         GrainVoice v;
         v.start ((i * 1777) % bufferLength, 960 + 60 * i, 0.25f + 1.5f * spread, spread * 2.0f - 1.0f,
                  (i % 2) * 14 * i, ((i + 1) % 2) * 14 * i, sampleRate);
-        GranularEngineProbe::setVoice (engine, i, v);
+        s.setVoice (i, v);
     }
 }
 
-void runEngine (benchmark::State& state, Setting s, bool fullPool)
+// An engine two seconds into a run, so the capture buffer is full and grains are playing.
+template <typename Subject>
+struct Runner
 {
-    GranularEngine engine;
-    engine.prepare (sampleRate, blockSize);
-    engine.setRandomSeed (42);
-
-    const auto input = noiseBlock (blockSize, 7);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-
-    // Two seconds first, so the capture buffer is full and grains are running.
-    for (int i = 0; i < (int) (2.0 * sampleRate) / blockSize; ++i)
+    explicit Runner (const Setting& s) : setting (s), input (noiseBlock (blockSize, 7)), buffer (2, blockSize)
     {
-        buffer.makeCopyOf (input, true);
-        engine.process (buffer, buffer, s.entropy, s.density, false, s.orbit);
+        subject.engine.prepare (sampleRate, blockSize);
+        subject.engine.setRandomSeed (42);
+        for (int i = 0; i < (int) (2.0 * sampleRate) / blockSize; ++i)
+        {
+            buffer.makeCopyOf (input, true);
+            subject.engine.process (buffer, buffer, s.entropy, s.density, false, s.orbit);
+        }
     }
 
-    for (auto _ : state)
+    void block()
     {
-        if (fullPool)
-            keepPoolFull (engine);
+        if (setting.fullPool)
+            keepPoolFull (subject);
         buffer.makeCopyOf (input, true);
-        engine.process (buffer, buffer, s.entropy, s.density, s.freeze, s.orbit);
+        subject.engine.process (buffer, buffer, setting.entropy, setting.density, setting.freeze, setting.orbit);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
 
+    Setting setting;
+    Subject subject;
+    const juce::AudioBuffer<float> input;
+    juce::AudioBuffer<float> buffer;
+};
+
+void setRealtime (benchmark::State& state)
+{
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["voices"] = GranularEngineProbe::activeVoices (engine);
+}
+
+template <typename Subject>
+void runEngine (benchmark::State& state, Setting s)
+{
+    Runner<Subject> runner (s);
+    for (auto _ : state)
+        runner.block();
+    setRealtime (state);
+    state.counters["voices"] = runner.subject.activeVoices();
+}
+
+void engine (benchmark::State& state, Setting s) { runEngine<Fast> (state, s); }
+void reference (benchmark::State& state, Setting s) { runEngine<Reference> (state, s); }
+
+// Both engines on the same setting, one block each per iteration.
+void speedup (benchmark::State& state, Setting s)
+{
+    Runner<Fast> fast (s);
+    Runner<Reference> reference (s);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration fastTime {}, referenceTime {};
+
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        fast.block();
+        const auto t1 = Clock::now();
+        reference.block();
+        const auto t2 = Clock::now();
+        fastTime += t1 - t0;
+        referenceTime += t2 - t1;
+    }
+
+    const double blocks = (double) state.iterations();
+    const auto seconds = [] (Clock::duration d) { return std::chrono::duration<double> (d).count(); };
+    state.counters["fast_realtime"] = blocks * blockSize / sampleRate / seconds (fastTime);
+    state.counters["reference_realtime"] = blocks * blockSize / sampleRate / seconds (referenceTime);
+    state.counters["speedup"] = seconds (referenceTime) / seconds (fastTime);
 }
 } // namespace
 
-BENCHMARK_CAPTURE (runEngine, defaults, Setting { 0.0f, 0.5f, false, 0.0f }, false);
-BENCHMARK_CAPTURE (runEngine, typical, Setting { 0.5f, 0.5f, false, 1.0f }, false);
-BENCHMARK_CAPTURE (runEngine, freeze_density1, Setting { 0.5f, 1.0f, true, 0.0f }, false);
-BENCHMARK_CAPTURE (runEngine, worst_50_voices_orbit, Setting { 1.0f, 1.0f, true, 2.0f }, true);
+BENCHMARK_CAPTURE (engine, defaults, defaults);
+BENCHMARK_CAPTURE (engine, typical, typical);
+BENCHMARK_CAPTURE (engine, freeze_density1, freezeDensity1);
+BENCHMARK_CAPTURE (engine, worst_50_voices_orbit, worst);
+
+BENCHMARK_CAPTURE (reference, typical, typical);
+BENCHMARK_CAPTURE (reference, worst_50_voices_orbit, worst);
+
+BENCHMARK_CAPTURE (speedup, typical, typical);
+BENCHMARK_CAPTURE (speedup, worst_50_voices_orbit, worst);
 
 BENCHMARK_MAIN();
