@@ -1,8 +1,8 @@
 // Cost of the granular engine on 48 kHz stereo audio in 512-sample blocks.
 // The "realtime" counter is seconds of audio processed per second of CPU.
-// Every setting is timed for GranularEngine and for the literal reference
-// engine, and the speedup cases interleave the two block by block, so their
-// ratio is measured under the same load.
+// GranularEngine is timed on its widest instruction set and on each one this
+// CPU runs, beside the literal reference engine; the speedup cases let the
+// two take turns, so their ratio is measured under the same load.
 
 #include "engine_probe.h"
 #include "reference_engine.h"
@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 
 namespace
 {
@@ -43,6 +44,9 @@ juce::AudioBuffer<float> noiseBlock (int numSamples, juce::int64 seed)
 // The same state access for both engines.
 struct Fast
 {
+    Fast() = default;
+    explicit Fast (InstructionSet set) { GranularEngineProbe::useInstructionSet (engine, set); }
+
     GranularEngine engine;
     GrainVoice voice (int i) const { return GranularEngineProbe::voice (engine, i); }
     void setVoice (int i, const GrainVoice& v) { GranularEngineProbe::setVoice (engine, i, v); }
@@ -81,7 +85,9 @@ void keepPoolFull (Subject& s)
 template <typename Subject>
 struct Runner
 {
-    explicit Runner (const Setting& s) : setting (s), input (noiseBlock (blockSize, 7)), buffer (2, blockSize)
+    template <typename... SubjectArgs>
+    explicit Runner (const Setting& s, SubjectArgs... args)
+        : setting (s), subject (args...), input (noiseBlock (blockSize, 7)), buffer (2, blockSize)
     {
         subject.engine.prepare (sampleRate, blockSize);
         subject.engine.setRandomSeed (42);
@@ -113,10 +119,10 @@ void setRealtime (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-template <typename Subject>
-void runEngine (benchmark::State& state, Setting s)
+template <typename Subject, typename... SubjectArgs>
+void runEngine (benchmark::State& state, Setting s, SubjectArgs... args)
 {
-    Runner<Subject> runner (s);
+    Runner<Subject> runner (s, args...);
     for (auto _ : state)
         runner.block();
     setRealtime (state);
@@ -124,11 +130,15 @@ void runEngine (benchmark::State& state, Setting s)
 }
 
 void engine (benchmark::State& state, Setting s) { runEngine<Fast> (state, s); }
+void engineOn (benchmark::State& state, Setting s, InstructionSet set) { runEngine<Fast> (state, s, set); }
 void reference (benchmark::State& state, Setting s) { runEngine<Reference> (state, s); }
 
-// Both engines on the same setting, one block each per iteration.
+// Both engines on the same setting, taking turns a few blocks at a time so
+// that they share the machine's load without evicting each other's capture
+// buffer from the cache on every block.
 void speedup (benchmark::State& state, Setting s)
 {
+    constexpr int blocksPerTurn = 8;
     Runner<Fast> fast (s);
     Runner<Reference> reference (s);
     using Clock = std::chrono::steady_clock;
@@ -137,18 +147,20 @@ void speedup (benchmark::State& state, Setting s)
     for (auto _ : state)
     {
         const auto t0 = Clock::now();
-        fast.block();
+        for (int i = 0; i < blocksPerTurn; ++i)
+            fast.block();
         const auto t1 = Clock::now();
-        reference.block();
+        for (int i = 0; i < blocksPerTurn; ++i)
+            reference.block();
         const auto t2 = Clock::now();
         fastTime += t1 - t0;
         referenceTime += t2 - t1;
     }
 
-    const double blocks = (double) state.iterations();
+    const double audioSeconds = (double) state.iterations() * blocksPerTurn * blockSize / sampleRate;
     const auto seconds = [] (Clock::duration d) { return std::chrono::duration<double> (d).count(); };
-    state.counters["fast_realtime"] = blocks * blockSize / sampleRate / seconds (fastTime);
-    state.counters["reference_realtime"] = blocks * blockSize / sampleRate / seconds (referenceTime);
+    state.counters["engine_realtime"] = audioSeconds / seconds (fastTime);
+    state.counters["reference_realtime"] = audioSeconds / seconds (referenceTime);
     state.counters["speedup"] = seconds (referenceTime) / seconds (fastTime);
 }
 } // namespace
@@ -164,4 +176,22 @@ BENCHMARK_CAPTURE (reference, worst_50_voices_orbit, worst);
 BENCHMARK_CAPTURE (speedup, typical, typical);
 BENCHMARK_CAPTURE (speedup, worst_50_voices_orbit, worst);
 
-BENCHMARK_MAIN();
+// Each instruction set this CPU runs, on the two settings that matter most.
+int main (int argc, char** argv)
+{
+    for (const auto set : { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2 })
+    {
+        if (! isSupported (set))
+            continue;
+        const std::string name = std::string ("engine_") + nameOf (set);
+        benchmark::RegisterBenchmark ((name + "/typical").c_str(), engineOn, typical, set);
+        benchmark::RegisterBenchmark ((name + "/worst_50_voices_orbit").c_str(), engineOn, worst, set);
+    }
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

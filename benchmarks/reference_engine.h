@@ -30,6 +30,7 @@ public:
     float currentOrbitPhase() const noexcept { return orbitPhase; }
     void setOrbitPhase (float phase) noexcept { orbitPhase = phase; }
     void setCaptureSample (int channel, int index, float value) { captureBuffer.setSample (channel, index, value); }
+    juce::Random& randomGenerator() noexcept { return random; }
 
 private:
     void spawnGrain (float entropy, bool freeze) noexcept;
