@@ -167,19 +167,22 @@ void GranularEngine::process (const juce::AudioBuffer<float>& input, juce::Audio
                 spawnCounter = 0;
                 spawnGrain (entropy, freeze);
             }
-
-            if (orbitOn)
-            {
-                orbitPhase = (float) ((double) orbitPhase + orbitStep);
-                if (orbitPhase >= twoPi)
-                    orbitPhase -= twoPi;
-                orbitPhases[i] = orbitPhase;
-            }
         }
         playSpan (spanStart, runLength);
 
         if (orbitOn)
+        {
+            float phase = orbitPhase;
+            for (int i = 0; i < runLength; ++i)
+            {
+                phase = (float) ((double) phase + orbitStep);
+                if (phase >= twoPi)
+                    phase -= twoPi;
+                orbitPhases[i] = phase;
+            }
+            orbitPhase = phase;
             kernels->applyOrbit (orbitPhases, wetLeft, wetRight, runLength);
+        }
 
         for (int i = 0; i < runLength; ++i)
         {

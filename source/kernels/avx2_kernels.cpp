@@ -63,22 +63,22 @@ struct Avx2
         return _mm256_xor_ps (v, _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_and_si256 (bits, _mm256_set1_epi32 (2)), 30)));
     }
 
-    // Two 64-bit gathers of four pairs each. The indices are reordered so that
-    // the shuffles separating first and second samples leave lanes in order.
-    // Each lane's pair is one 64-bit load. The indices go through memory:
-    // eight scalar loads are cheaper than eight extractions from a register.
+    // Each lane's pair is one 64-bit load, which measured faster here than
+    // the hardware gathers. The indices (never negative) go through memory,
+    // two to a 64-bit load: cheaper than extracting them from the register.
     static void gatherPairs (const float* channel, Int index, Float& first, Float& second) noexcept
     {
-        alignas (32) std::int32_t i[8];
+        alignas (32) std::uint64_t i[4];
         _mm256_store_si256 (reinterpret_cast<__m256i*> (i), index);
         __asm__ ("" : "+m" (i)); // keeps the compiler from turning the loads back into extractions
-        const auto pair = [channel] (std::int32_t k) { return reinterpret_cast<const __m64*> (channel + k); };
-        const __m128 p01 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (i[0])), pair (i[1]));
-        const __m128 p23 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (i[2])), pair (i[3]));
-        const __m128 p45 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (i[4])), pair (i[5]));
-        const __m128 p67 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (i[6])), pair (i[7]));
-        const Float low = _mm256_insertf128_ps (_mm256_castps128_ps256 (p01), p45, 1);
-        const Float high = _mm256_insertf128_ps (_mm256_castps128_ps256 (p23), p67, 1);
+        const auto pairs = [channel] (std::uint64_t twoIndices)
+        {
+            const auto* low = reinterpret_cast<const __m64*> (channel + (std::uint32_t) twoIndices);
+            const auto* high = reinterpret_cast<const __m64*> (channel + (std::uint32_t) (twoIndices >> 32));
+            return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), low), high);
+        };
+        const Float low = _mm256_insertf128_ps (_mm256_castps128_ps256 (pairs (i[0])), pairs (i[2]), 1);
+        const Float high = _mm256_insertf128_ps (_mm256_castps128_ps256 (pairs (i[1])), pairs (i[3]), 1);
         first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
         second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
     }

@@ -108,24 +108,33 @@ struct VoiceGroup
     Float rightGain;
 };
 
-// True when, for the whole span, every phase stays within [0, 2] (so the
-// window's cosine needs no range check) and every read position, which only
-// grows with the phase, stays inside [0, bufferLength - 1) (so reads need
-// neither a fold nor a wrap). The last phase allows for the rounding of each
-// of the span's additions.
+// How a group's voices behave over a span, decided once for the span.
+struct SpanShape
+{
+    // Every phase stays within [0, 2] (so the window's cosine needs no range
+    // check) and every read position, which only grows with the phase, stays
+    // inside [0, bufferLength - 1) (so reads need neither fold nor wrap).
+    bool staysInside;
+    // No voice reaches phase 1 during the span, so none ends.
+    bool noneEnds;
+};
+
+// The last phase allows for the rounding of each of the span's additions.
 template <typename V>
-bool staysInside (const VoiceGroup<V>& g, int numSamples, typename V::Float lastIndex) noexcept
+SpanShape shapeOfSpan (const VoiceGroup<V>& g, int numSamples, typename V::Float lastIndex) noexcept
 {
     using Float = typename V::Float;
     const Float zero = V::zero();
     const Float lastPhase = g.phase + V::broadcast ((float) numSamples) * g.phaseIncrement + V::broadcast (1.0e-5f);
-    auto ok = V::both (V::both (V::greaterOrEqual (g.phase, zero), V::greaterOrEqual (g.phaseIncrement, zero)),
-                       V::both (V::lessOrEqual (lastPhase, V::broadcast (2.0f)), V::greaterOrEqual (g.grainLength, zero)));
+    auto inside = V::both (V::both (V::greaterOrEqual (g.phase, zero), V::greaterOrEqual (g.phaseIncrement, zero)),
+                           V::both (V::lessOrEqual (lastPhase, V::broadcast (2.0f)), V::greaterOrEqual (g.grainLength, zero)));
     const Float firstRead = g.startPosition + g.phase * g.grainLength;
     const Float lastRead = g.startPosition + lastPhase * g.grainLength;
     for (const Float offset : { g.leftOffset, g.rightOffset })
-        ok = V::both (ok, V::both (V::greaterOrEqual (firstRead - offset, zero), V::less (lastRead - offset, lastIndex)));
-    return V::all (ok);
+        inside = V::both (inside, V::both (V::greaterOrEqual (firstRead - offset, zero), V::less (lastRead - offset, lastIndex)));
+
+    const bool staysInside = V::all (inside);
+    return { staysInside, staysInside && V::all (V::less (lastPhase, V::broadcast (1.0f))) };
 }
 
 template <typename S, typename G>
@@ -138,7 +147,9 @@ typename S::Float widen (typename G::Float v) noexcept
 }
 
 // Plays group g over the span, adding its lanes into sums of vector type S.
-template <typename V, typename S, bool checked>
+// Unchecked spans stay inside the buffer; in spans where no voice ends the
+// active lanes stay as they are (idle ones have no phase increment).
+template <typename V, typename S, bool checked, bool mayEnd>
 void playGroup (VoiceGroup<V>& g, const float* captureLeft, const float* captureRight, int bufferLength,
                 typename S::Float* sumsLeft, typename S::Float* sumsRight, int numSamples) noexcept
 {
@@ -174,10 +185,17 @@ void playGroup (VoiceGroup<V>& g, const float* captureLeft, const float* capture
         sumsRight[i] = sumsRight[i] + widen<S, V> (V::ifElseZero (g.active, (rightSample * window) * g.rightGain));
 
         const Float advanced = g.phase + g.phaseIncrement;
-        g.phase = V::select (g.active, advanced, g.phase);
-        g.active = V::andNot (g.active, V::greaterOrEqual (advanced, one));
-        if (! V::any (g.active))
-            break;
+        if constexpr (mayEnd)
+        {
+            g.phase = V::select (g.active, advanced, g.phase);
+            g.active = V::andNot (g.active, V::greaterOrEqual (advanced, one));
+            if (! V::any (g.active))
+                break;
+        }
+        else
+        {
+            g.phase = advanced;
+        }
     }
 }
 
@@ -207,10 +225,13 @@ void playVoices (GrainVoicePool& voices, int first, const float* captureLeft, co
         V::load (voices.rightGain + first),
     };
 
-    if (staysInside<V> (g, numSamples, V::broadcast ((float) (bufferLength - 1))))
-        playGroup<V, S, false> (g, captureLeft, captureRight, bufferLength, sumsLeft, sumsRight, numSamples);
+    const auto shape = shapeOfSpan<V> (g, numSamples, V::broadcast ((float) (bufferLength - 1)));
+    if (shape.noneEnds)
+        playGroup<V, S, false, false> (g, captureLeft, captureRight, bufferLength, sumsLeft, sumsRight, numSamples);
+    else if (shape.staysInside)
+        playGroup<V, S, false, true> (g, captureLeft, captureRight, bufferLength, sumsLeft, sumsRight, numSamples);
     else
-        playGroup<V, S, true> (g, captureLeft, captureRight, bufferLength, sumsLeft, sumsRight, numSamples);
+        playGroup<V, S, true, true> (g, captureLeft, captureRight, bufferLength, sumsLeft, sumsRight, numSamples);
 
     V::store (voices.phase + first, V::select (active, g.phase, storedPhase));
     V::storeActive (voices.active + first, g.active);
