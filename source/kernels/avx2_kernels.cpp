@@ -64,21 +64,22 @@ struct Avx2
     }
 
     // Each lane's pair is one 64-bit load, which measured faster here than
-    // the hardware gathers. The indices (never negative) go through memory,
-    // two to a 64-bit load: cheaper than extracting them from the register.
+    // the hardware gathers. The indices (never negative) are taken out of the
+    // register two at a time.
     static void gatherPairs (const float* channel, Int index, Float& first, Float& second) noexcept
     {
-        alignas (32) std::uint64_t i[4];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (i), index);
-        __asm__ ("" : "+m" (i)); // keeps the compiler from turning the loads back into extractions
-        const auto pairs = [channel] (std::uint64_t twoIndices)
+        const __m128i lowLanes = _mm256_castsi256_si128 (index);
+        const __m128i highLanes = _mm256_extracti128_si256 (index, 1);
+        const auto pairs = [channel] (long long twoIndices)
         {
             const auto* low = reinterpret_cast<const __m64*> (channel + (std::uint32_t) twoIndices);
-            const auto* high = reinterpret_cast<const __m64*> (channel + (std::uint32_t) (twoIndices >> 32));
+            const auto* high = reinterpret_cast<const __m64*> (channel + (std::uint32_t) ((unsigned long long) twoIndices >> 32));
             return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), low), high);
         };
-        const Float low = _mm256_insertf128_ps (_mm256_castps128_ps256 (pairs (i[0])), pairs (i[2]), 1);
-        const Float high = _mm256_insertf128_ps (_mm256_castps128_ps256 (pairs (i[1])), pairs (i[3]), 1);
+        const Float low = _mm256_insertf128_ps (_mm256_castps128_ps256 (pairs (_mm_cvtsi128_si64 (lowLanes))),
+                                                pairs (_mm_cvtsi128_si64 (highLanes)), 1);
+        const Float high = _mm256_insertf128_ps (_mm256_castps128_ps256 (pairs (_mm_extract_epi64 (lowLanes, 1))),
+                                                 pairs (_mm_extract_epi64 (highLanes, 1)), 1);
         first = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
         second = _mm256_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1));
     }

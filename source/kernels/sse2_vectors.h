@@ -55,14 +55,18 @@ struct Sse2Vectors
         return _mm_xor_ps (v, _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (bits, _mm_set1_epi32 (2)), 30)));
     }
 
-    // Each lane's pair is one 64-bit load.
+    // Each lane's pair is one 64-bit load; the indices (never negative) are
+    // taken out of the register two at a time.
     static void gatherPairs (const float* channel, Int index, Float& first, Float& second) noexcept
     {
-        alignas (16) std::int32_t i[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (i), index);
-        const auto pair = [channel] (std::int32_t k) { return reinterpret_cast<const __m64*> (channel + k); };
-        const Float pairs01 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (i[0])), pair (i[1]));
-        const Float pairs23 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pair (i[2])), pair (i[3]));
+        const auto pairs = [channel] (long long twoIndices)
+        {
+            const auto* low = reinterpret_cast<const __m64*> (channel + (std::uint32_t) twoIndices);
+            const auto* high = reinterpret_cast<const __m64*> (channel + (std::uint32_t) ((unsigned long long) twoIndices >> 32));
+            return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), low), high);
+        };
+        const Float pairs01 = pairs (_mm_cvtsi128_si64 (index));
+        const Float pairs23 = pairs (_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (index, index)));
         first = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (2, 0, 2, 0));
         second = _mm_shuffle_ps (pairs01, pairs23, _MM_SHUFFLE (3, 1, 3, 1));
     }
