@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 namespace
 {
@@ -121,6 +122,7 @@ void GranularEngine::process (const juce::AudioBuffer<float>& input, juce::Audio
         // sample by sample, each capture followed by its sample's voices.
         const auto playSpan = [&] (int first, int end)
         {
+            // The write index stays in [0, bufferLength), so wrapping it needs no division.
             const auto capture = [&] (int from, int to)
             {
                 for (int i = from; i < to; ++i)
@@ -130,7 +132,7 @@ void GranularEngine::process (const juce::AudioBuffer<float>& input, juce::Audio
                         captureLeft[writeIndex] = capturable (dryLeft[i]);
                         captureRight[writeIndex] = capturable (dryRight[i]);
                     }
-                    writeIndex = (writeIndex + 1) % bufferLength;
+                    writeIndex = writeIndex + 1 < bufferLength ? writeIndex + 1 : 0;
                 }
             };
 
@@ -172,15 +174,7 @@ void GranularEngine::process (const juce::AudioBuffer<float>& input, juce::Audio
 
         if (orbitOn)
         {
-            float phase = orbitPhase;
-            for (int i = 0; i < runLength; ++i)
-            {
-                phase = (float) ((double) phase + orbitStep);
-                if (phase >= twoPi)
-                    phase -= twoPi;
-                orbitPhases[i] = phase;
-            }
-            orbitPhase = phase;
+            advanceOrbit (orbitStep, orbitPhases, runLength);
             kernels->applyOrbit (orbitPhases, wetLeft, wetRight, runLength);
         }
 
@@ -190,6 +184,42 @@ void GranularEngine::process (const juce::AudioBuffer<float>& input, juce::Audio
             if (outRight != nullptr)
                 outRight[runStart + i] = dryRight[i] * dryAmount + wetRight[i] * wetAmount;
         }
+    }
+}
+
+void GranularEngine::advanceOrbit (double step, float* phases, int numSamples) noexcept
+{
+    // Each step is the double sum rounded to float, a chain too slow to run
+    // sample by sample. While the phase and the sums stay inside one binade,
+    // though, every step rounds the same way (the phase is a whole number of
+    // ulps there), except when the sum falls exactly halfway between two
+    // floats; so such a run without a wrap is an arithmetic progression.
+    const float first = (float) ((double) orbitPhase + step);
+    if (orbitPhase >= std::numeric_limits<float>::min() && first < twoPi)
+    {
+        int exponent;
+        std::frexp (orbitPhase, &exponent);
+        const double binadeEnd = std::ldexp (1.0, exponent);
+        const double halfUlp = std::ldexp (1.0, exponent - 25);
+        const double delta = (double) first - (double) orbitPhase;
+        const double last = (double) orbitPhase + numSamples * delta;
+        const bool tie = std::abs (((double) orbitPhase + step) - (double) first) == halfUlp;
+
+        if (! tie && last < binadeEnd && last - delta + step < binadeEnd && last < (double) twoPi)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                phases[i] = (float) ((double) orbitPhase + (i + 1) * delta);
+            orbitPhase = phases[numSamples - 1];
+            return;
+        }
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        orbitPhase = (float) ((double) orbitPhase + step);
+        if (orbitPhase >= twoPi)
+            orbitPhase -= twoPi;
+        phases[i] = orbitPhase;
     }
 }
 

@@ -41,6 +41,9 @@ private:
 
     void spawnGrain (float entropy, bool freeze) noexcept;
 
+    // Moves the orbit phase on by one step per sample, writing each sample's phase.
+    void advanceOrbit (double step, float* phases, int numSamples) noexcept;
+
     // True when no active voice can read, during the next numSamples samples,
     // a capture index written after the first of them, so those samples can
     // be captured before the voices are played over them.

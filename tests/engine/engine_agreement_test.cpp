@@ -182,3 +182,37 @@ TEST (EngineAgreement, MatchesTheReferenceEngineSampleBySample)
         RecordProperty (std::string ("worst difference, ") + s.name, juce::String (worst, 3, true).toStdString());
     }
 }
+
+// The orbit phase is stepped a run at a time; it must land on exactly the
+// phases the reference reaches sample by sample, across binades and wraps.
+TEST (EngineAgreement, OrbitPhaseFollowsTheReferenceExactly)
+{
+    struct Case
+    {
+        double rate;
+        float orbit;
+        float startPhase;
+    };
+
+    for (const auto c : { Case { 44100.0, 0.02f, 0.0f }, Case { 48000.0, 1.0f, 0.49f }, Case { 96000.0, 5.0f, 6.28f },
+                          Case { 44100.0, 3.3f, 1.99999f }, Case { 8000.0, 5.0f, 3.9999f }, Case { 1536000.0, 0.011f, 1.0e-20f } })
+    {
+        GranularEngine fast;
+        ReferenceGranularEngine reference;
+        fast.prepare (c.rate, 512);
+        reference.prepare (c.rate, 512);
+        Probe::setOrbitPhase (fast, c.startPhase);
+        reference.setOrbitPhase (c.startPhase);
+
+        int processed = 0;
+        for (const int blockSize : { 1, 63, 64, 65, 500, 4096, 20000 })
+        {
+            const auto input = noise (2, blockSize, blockSize);
+            processBlock (fast, Layout::stereo, input, { 0.0f, 0.5f, false, c.orbit });
+            processBlock (reference, Layout::stereo, input, { 0.0f, 0.5f, false, c.orbit });
+            processed += blockSize;
+            ASSERT_EQ (Probe::orbitPhase (fast), reference.currentOrbitPhase())
+                << c.rate << " Hz, orbit " << c.orbit << ", after " << processed << " samples";
+        }
+    }
+}
