@@ -251,7 +251,7 @@ bool GranularEngine::voicesStayClearOfCapture (int numSamples) const noexcept
                 return false;
             if (distance < 0.0)
                 distance += length;
-            if (distance < laterWrites || distance + 2.0 * reach > length)
+            if (distance < laterWrites || distance + 2.0 * reach >= length)
                 return false;
         }
     }

@@ -8,8 +8,9 @@
 // The signal path: a two-second stereo capture buffer, a pool of grain voices
 // started at the Density rate, an orbit panner and the dry/wet mix.
 //
-// The voices are played by vector kernels for the widest instruction set the
-// CPU has (see engine_kernels.h); everything else runs here, sample by sample.
+// The voices and the orbit panner's gains are worked out by vector kernels for
+// the widest instruction set the CPU has (see engine_kernels.h); capture,
+// grain scheduling and the mix run here.
 class GranularEngine
 {
 public:

@@ -1,7 +1,7 @@
-// The kernels with AVX2 and FMA: eight voices per instruction, hardware
-// gathers. Only this file's functions are compiled for AVX2 (by the target
-// pragma, after every header); they are reached only through kernelsFor()
-// on CPUs that report AVX2 and FMA.
+// The kernels with AVX2 and FMA: eight voices per instruction (the last two
+// voices of the pool in a four-lane group). Only this file's functions are
+// compiled for AVX2 (by the target pragma, after every header); they are
+// reached only through kernelsFor() on CPUs that report AVX2 and FMA.
 
 #include "engine_kernels.h"
 

@@ -1,5 +1,5 @@
 // The kernels with SSE2, which every x86-64 CPU has: four voices per
-// instruction, gathers done as four loads.
+// instruction.
 
 #include "engine_kernels.h"
 
@@ -20,7 +20,6 @@ using Sse2 = Sse2Vectors<false>;
 
 #include "vector_trig.h"
 #include "render_kernels.h"
-
 
 constexpr EngineKernels sse2Kernels = kernels::makeKernels<Sse2> (InstructionSet::sse2);
 #endif

@@ -1,26 +1,15 @@
 // Runs the engine tests on the instruction set named by --instruction-set=NAME
 // (every engine the tests create then uses its kernels), or on the widest one
-// this CPU runs. A set this CPU cannot run skips every test.
+// this CPU runs. For a set this CPU cannot run nothing runs, and the line
+// printed marks the test as skipped for ctest.
 
 #include "engine_kernels.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
-
-namespace
-{
-class UnsupportedInstructionSet : public ::testing::Environment
-{
-public:
-    explicit UnsupportedInstructionSet (std::string n) : name (std::move (n)) {}
-    void SetUp() override { GTEST_SKIP() << "this CPU cannot run " << name; }
-
-private:
-    std::string name;
-};
-} // namespace
 
 int main (int argc, char** argv)
 {
@@ -39,10 +28,12 @@ int main (int argc, char** argv)
             if (name != nameOf (set))
                 continue;
             known = true;
-            if (isSupported (set))
-                setDefaultInstructionSetForTesting (set);
-            else
-                ::testing::AddGlobalTestEnvironment (new UnsupportedInstructionSet (name));
+            if (! isSupported (set))
+            {
+                std::printf ("[  SKIPPED ] this CPU cannot run %s\n", name.c_str());
+                return 0;
+            }
+            setDefaultInstructionSetForTesting (set);
         }
         if (! known)
         {
