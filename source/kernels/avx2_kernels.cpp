@@ -13,8 +13,12 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 #include "sse2_vectors.h"
 
@@ -101,5 +105,9 @@ struct Avx2
 
 constexpr EngineKernels avx2Kernels = kernels::makeKernels<Avx2> (InstructionSet::avx2);
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
