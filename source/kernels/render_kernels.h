@@ -251,9 +251,23 @@ QUILLMERE_KERNEL void renderVoices (GrainVoicePool& voices, const float* capture
 
     // Whole groups, then the voices left over in a narrower group (the pool
     // is padded for it), so a few last voices do not cost a whole group.
+    // A group whose active voices all sit in its first lanes (as when only a
+    // few grains play, since they take the first free voices) is played with
+    // the narrower vectors; each lane computes the same either way.
     constexpr int wholeGroups = GrainVoicePool::numVoices / V::width * V::width;
     for (int first = 0; first < wholeGroups; first += V::width)
+    {
+        if constexpr (V::Narrow::width * 2 == V::width)
+        {
+            using Narrow = typename V::Narrow;
+            if (! Narrow::any (Narrow::loadActive (voices.active + first + Narrow::width)))
+            {
+                playVoices<typename V::Narrow, V> (voices, first, captureLeft, captureRight, bufferLength, sumsLeft, sumsRight, numSamples);
+                continue;
+            }
+        }
         playVoices<V, V> (voices, first, captureLeft, captureRight, bufferLength, sumsLeft, sumsRight, numSamples);
+    }
 
     if constexpr (wholeGroups < GrainVoicePool::numVoices)
     {
