@@ -6,8 +6,9 @@
 #include "engine_fixture.h"
 #include "reference_engine.h"
 
-#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
