@@ -1,9 +1,16 @@
 // Cost of the granular engine on 48 kHz stereo audio in 512-sample blocks.
 // The "realtime" counter is seconds of audio processed per second of CPU.
+// GranularEngine is timed on its widest instruction set and on each one this
+// CPU runs, beside the literal reference engine; the speedup cases let the
+// two take turns, so their ratio is measured under the same load.
 
 #include "engine_probe.h"
+#include "reference_engine.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
 
 namespace
 {
@@ -16,7 +23,13 @@ struct Setting
     float density;
     bool freeze;
     float orbit;
+    bool fullPool; // every voice kept busy
 };
+
+const Setting defaults { 0.0f, 0.5f, false, 0.0f, false };
+const Setting typical { 0.5f, 0.5f, false, 1.0f, false };
+const Setting freezeDensity1 { 0.5f, 1.0f, true, 0.0f, false };
+const Setting worst { 1.0f, 1.0f, true, 2.0f, true };
 
 juce::AudioBuffer<float> noiseBlock (int numSamples, juce::int64 seed)
 {
@@ -28,57 +41,157 @@ juce::AudioBuffer<float> noiseBlock (int numSamples, juce::int64 seed)
     return buffer;
 }
 
+// The same state access for both engines.
+struct Fast
+{
+    Fast() = default;
+    explicit Fast (InstructionSet set) { GranularEngineProbe::useInstructionSet (engine, set); }
+
+    GranularEngine engine;
+    GrainVoice voice (int i) const { return GranularEngineProbe::voice (engine, i); }
+    void setVoice (int i, const GrainVoice& v) { GranularEngineProbe::setVoice (engine, i, v); }
+    int bufferLength() const { return GranularEngineProbe::bufferLength (engine); }
+    int activeVoices() const { return GranularEngineProbe::activeVoices (engine); }
+};
+
+struct Reference
+{
+    ReferenceGranularEngine engine;
+    GrainVoice voice (int i) const { return engine.voice (i); }
+    void setVoice (int i, const GrainVoice& v) { engine.setVoice (i, v); }
+    int bufferLength() const { return engine.captureLength(); }
+    int activeVoices() const { return engine.activeVoices(); }
+};
+
 // Every voice busy, each with its own position, pitch, pan and side offset;
 // a voice that has finished is started again before the next block.
-void keepPoolFull (GranularEngine& engine)
+template <typename Subject>
+void keepPoolFull (Subject& s)
 {
-    const int bufferLength = GranularEngineProbe::bufferLength (engine);
+    const int bufferLength = s.bufferLength();
     for (int i = 0; i < GranularEngine::numVoices; ++i)
     {
-        if (GranularEngineProbe::voice (engine, i).active)
+        if (s.voice (i).active)
             continue;
         const float spread = (float) i / (float) (GranularEngine::numVoices - 1);
         GrainVoice v;
         v.start ((i * 1777) % bufferLength, 960 + 60 * i, 0.25f + 1.5f * spread, spread * 2.0f - 1.0f,
                  (i % 2) * 14 * i, ((i + 1) % 2) * 14 * i, sampleRate);
-        GranularEngineProbe::setVoice (engine, i, v);
+        s.setVoice (i, v);
     }
 }
 
-void runEngine (benchmark::State& state, Setting s, bool fullPool)
+// An engine two seconds into a run, so the capture buffer is full and grains are playing.
+template <typename Subject>
+struct Runner
 {
-    GranularEngine engine;
-    engine.prepare (sampleRate, blockSize);
-    engine.setRandomSeed (42);
-
-    const auto input = noiseBlock (blockSize, 7);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-
-    // Two seconds first, so the capture buffer is full and grains are running.
-    for (int i = 0; i < (int) (2.0 * sampleRate) / blockSize; ++i)
+    template <typename... SubjectArgs>
+    explicit Runner (const Setting& s, SubjectArgs... args)
+        : setting (s), subject (args...), input (noiseBlock (blockSize, 7)), buffer (2, blockSize)
     {
-        buffer.makeCopyOf (input, true);
-        engine.process (buffer, buffer, s.entropy, s.density, false, s.orbit);
+        subject.engine.prepare (sampleRate, blockSize);
+        subject.engine.setRandomSeed (42);
+        for (int i = 0; i < (int) (2.0 * sampleRate) / blockSize; ++i)
+        {
+            buffer.makeCopyOf (input, true);
+            subject.engine.process (buffer, buffer, s.entropy, s.density, false, s.orbit);
+        }
     }
 
-    for (auto _ : state)
+    void block()
     {
-        if (fullPool)
-            keepPoolFull (engine);
+        if (setting.fullPool)
+            keepPoolFull (subject);
         buffer.makeCopyOf (input, true);
-        engine.process (buffer, buffer, s.entropy, s.density, s.freeze, s.orbit);
+        subject.engine.process (buffer, buffer, setting.entropy, setting.density, setting.freeze, setting.orbit);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
 
+    Setting setting;
+    Subject subject;
+    const juce::AudioBuffer<float> input;
+    juce::AudioBuffer<float> buffer;
+};
+
+void setRealtime (benchmark::State& state)
+{
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["voices"] = GranularEngineProbe::activeVoices (engine);
+}
+
+template <typename Subject, typename... SubjectArgs>
+void runEngine (benchmark::State& state, Setting s, SubjectArgs... args)
+{
+    Runner<Subject> runner (s, args...);
+    for (auto _ : state)
+        runner.block();
+    setRealtime (state);
+    state.counters["voices"] = runner.subject.activeVoices();
+}
+
+void engine (benchmark::State& state, Setting s) { runEngine<Fast> (state, s); }
+void engineOn (benchmark::State& state, Setting s, InstructionSet set) { runEngine<Fast> (state, s, set); }
+void reference (benchmark::State& state, Setting s) { runEngine<Reference> (state, s); }
+
+// Both engines on the same setting, taking turns a few blocks at a time so
+// that they share the machine's load without evicting each other's capture
+// buffer from the cache on every block.
+void speedup (benchmark::State& state, Setting s)
+{
+    constexpr int blocksPerTurn = 8;
+    Runner<Fast> fast (s);
+    Runner<Reference> reference (s);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration fastTime {}, referenceTime {};
+
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < blocksPerTurn; ++i)
+            fast.block();
+        const auto t1 = Clock::now();
+        for (int i = 0; i < blocksPerTurn; ++i)
+            reference.block();
+        const auto t2 = Clock::now();
+        fastTime += t1 - t0;
+        referenceTime += t2 - t1;
+    }
+
+    const double audioSeconds = (double) state.iterations() * blocksPerTurn * blockSize / sampleRate;
+    const auto seconds = [] (Clock::duration d) { return std::chrono::duration<double> (d).count(); };
+    state.counters["engine_realtime"] = audioSeconds / seconds (fastTime);
+    state.counters["reference_realtime"] = audioSeconds / seconds (referenceTime);
+    state.counters["speedup"] = seconds (referenceTime) / seconds (fastTime);
 }
 } // namespace
 
-BENCHMARK_CAPTURE (runEngine, defaults, Setting { 0.0f, 0.5f, false, 0.0f }, false);
-BENCHMARK_CAPTURE (runEngine, typical, Setting { 0.5f, 0.5f, false, 1.0f }, false);
-BENCHMARK_CAPTURE (runEngine, freeze_density1, Setting { 0.5f, 1.0f, true, 0.0f }, false);
-BENCHMARK_CAPTURE (runEngine, worst_50_voices_orbit, Setting { 1.0f, 1.0f, true, 2.0f }, true);
+BENCHMARK_CAPTURE (engine, defaults, defaults);
+BENCHMARK_CAPTURE (engine, typical, typical);
+BENCHMARK_CAPTURE (engine, freeze_density1, freezeDensity1);
+BENCHMARK_CAPTURE (engine, worst_50_voices_orbit, worst);
 
-BENCHMARK_MAIN();
+BENCHMARK_CAPTURE (reference, typical, typical);
+BENCHMARK_CAPTURE (reference, worst_50_voices_orbit, worst);
+
+BENCHMARK_CAPTURE (speedup, typical, typical);
+BENCHMARK_CAPTURE (speedup, worst_50_voices_orbit, worst);
+
+// Each instruction set this CPU runs, on the two settings that matter most.
+int main (int argc, char** argv)
+{
+    for (const auto set : { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2 })
+    {
+        if (! isSupported (set))
+            continue;
+        const std::string name = std::string ("engine_") + nameOf (set);
+        benchmark::RegisterBenchmark ((name + "/typical").c_str(), engineOn, typical, set);
+        benchmark::RegisterBenchmark ((name + "/worst_50_voices_orbit").c_str(), engineOn, worst, set);
+    }
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,11 +1,14 @@
 #include "granular_engine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 
 namespace
 {
-constexpr float pi = 3.1415927f;
-constexpr float twoPi = 6.2831855f;
+using engine_constants::pi;
+using engine_constants::twoPi;
 
 constexpr double captureSeconds = 2.0;
 constexpr double lookBackSeconds = 0.1;       // unfrozen grains start this far behind the newest sample
@@ -27,29 +30,13 @@ inline float capturable (float sample) noexcept
     return std::isfinite (sample) ? sample : 0.0f;
 }
 
-// Equal-power pan law shared by the grains and the orbit panner.
+// Equal-power pan law shared by the grains and the orbit panner (whose
+// kernels apply the same law to the orbit's sine).
 inline void equalPowerGains (float pan, float& left, float& right) noexcept
 {
     const float angle = (pan + 1.0f) * 0.25f * pi;
     left = std::cos (angle);
     right = std::sin (angle);
-}
-
-inline float foldIntoBuffer (float position, float length) noexcept
-{
-    while (position < 0.0f)
-        position += length;
-    while (position >= length)
-        position -= length;
-    return position;
-}
-
-inline float readInterpolated (const float* channel, float position, int length) noexcept
-{
-    const int i0 = (int) position;
-    const float frac = position - (float) i0;
-    const int i1 = (i0 + 1) % length;
-    return channel[i0] * (1.0f - frac) + channel[i1] * frac;
 }
 } // namespace
 
@@ -68,9 +55,8 @@ void GrainVoice::start (int newStartPosition, int newGrainLength, float pitchRat
 
 void GranularEngine::prepare (double newSampleRate, int /*samplesPerBlock*/)
 {
-    voices.resize ((size_t) numVoices);
-    for (auto& voice : voices)
-        voice.active = false;
+    for (auto& active : voices.active)
+        active = 0;
 
     writeIndex = 0;
     spawnCounter = 0;
@@ -103,100 +89,182 @@ void GranularEngine::process (const juce::AudioBuffer<float>& input, juce::Audio
 
     float* captureLeft = captureBuffer.getWritePointer (0);
     float* captureRight = captureBuffer.getWritePointer (1);
-    const float bufferLengthF = (float) bufferLength;
 
     const int spawnInterval = (int) juce::jmap (density, 0.0f, 1.0f,
                                                 (float) (sampleRate * longestIntervalSeconds),
                                                 (float) (sampleRate * shortestIntervalSeconds));
     const bool gateOpen = entropy > gateThreshold || freeze;
     const bool orbitOn = orbit > orbitThreshold;
+    const double orbitStep = (double) (orbit * twoPi) / sampleRate;
     const float wetAmount = freeze ? 1.0f : entropy;
     const float dryAmount = 1.0f - wetAmount;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int runStart = 0; runStart < numSamples; runStart += maxRunLength)
     {
-        // Both dry samples are taken first: a mono input may share its channel
-        // with the left output, which is written before the right one.
-        const float dryLeft = inLeft[i];
-        const float dryRight = inRight[i];
+        const int runLength = juce::jmin (maxRunLength, numSamples - runStart);
+        alignas (64) float dryLeft[maxRunLength];
+        alignas (64) float dryRight[maxRunLength];
+        alignas (64) float wetLeft[maxRunLength];
+        alignas (64) float wetRight[maxRunLength];
+        alignas (64) float orbitPhases[maxRunLength];
 
-        if (! freeze)
+        // The run's dry samples are all taken before any output is written:
+        // a mono input may share its channel with the left output.
+        for (int i = 0; i < runLength; ++i)
         {
-            captureLeft[writeIndex] = capturable (dryLeft);
-            captureRight[writeIndex] = capturable (dryRight);
+            dryLeft[i] = inLeft[runStart + i];
+            dryRight[i] = inRight[runStart + i];
         }
 
-        if (gateOpen && ++spawnCounter >= spawnInterval)
+        // Captures samples [first, end) of the run and plays the voices over
+        // them. The voices are played for all of them at once when none of
+        // them can reach a sample captured later in the span; otherwise
+        // sample by sample, each capture followed by its sample's voices.
+        const auto playSpan = [&] (int first, int end)
         {
-            spawnCounter = 0;
-            spawnGrain (entropy, freeze);
-        }
-
-        float wetLeft = 0.0f;
-        float wetRight = 0.0f;
-
-        if (gateOpen)
-        {
-            for (auto& voice : voices)
+            // The write index stays in [0, bufferLength), so wrapping it needs no division.
+            const auto capture = [&] (int from, int to)
             {
-                if (! voice.active)
-                    continue;
+                for (int i = from; i < to; ++i)
+                {
+                    if (! freeze)
+                    {
+                        captureLeft[writeIndex] = capturable (dryLeft[i]);
+                        captureRight[writeIndex] = capturable (dryRight[i]);
+                    }
+                    writeIndex = writeIndex + 1 < bufferLength ? writeIndex + 1 : 0;
+                }
+            };
 
-                const float sourceOffset = voice.phase * (float) voice.grainLength;
-                const float readPosition = (float) voice.startPosition + sourceOffset;
-                const float leftPosition = foldIntoBuffer (readPosition - (float) voice.leftOffset, bufferLengthF);
-                const float rightPosition = foldIntoBuffer (readPosition - (float) voice.rightOffset, bufferLengthF);
+            if (! gateOpen)
+            {
+                capture (first, end);
+                std::fill (wetLeft + first, wetLeft + end, 0.0f);
+                std::fill (wetRight + first, wetRight + end, 0.0f);
+            }
+            else if (freeze || voicesStayClearOfCapture (end - first))
+            {
+                capture (first, end);
+                kernels->renderVoices (voices, captureLeft, captureRight, bufferLength, wetLeft + first, wetRight + first, end - first);
+            }
+            else
+            {
+                for (int i = first; i < end; ++i)
+                {
+                    capture (i, i + 1);
+                    kernels->renderVoices (voices, captureLeft, captureRight, bufferLength, wetLeft + i, wetRight + i, 1);
+                }
+            }
+        };
 
-                const float leftSample = readInterpolated (captureLeft, leftPosition, bufferLength);
-                const float rightSample = readInterpolated (captureRight, rightPosition, bufferLength);
-
-                const float window = 0.5f * (1.0f - std::cos (twoPi * voice.phase));
-                wetLeft += (leftSample * window) * voice.leftGain;
-                wetRight += (rightSample * window) * voice.rightGain;
-
-                voice.phase += voice.phaseIncrement;
-                if (voice.phase >= 1.0f)
-                    voice.active = false;
+        // A grain started at sample i is played from sample i on: the span
+        // before it is played first, with the pool as it was.
+        int spanStart = 0;
+        for (int i = 0; i < runLength; ++i)
+        {
+            if (gateOpen && ++spawnCounter >= spawnInterval)
+            {
+                playSpan (spanStart, i);
+                spanStart = i;
+                spawnCounter = 0;
+                spawnGrain (entropy, freeze);
             }
         }
+        playSpan (spanStart, runLength);
 
         if (orbitOn)
         {
-            orbitPhase = (float) ((double) orbitPhase + (double) (orbit * twoPi) / sampleRate);
-            if (orbitPhase >= twoPi)
-                orbitPhase -= twoPi;
-
-            float orbitLeft, orbitRight;
-            equalPowerGains (std::sin (orbitPhase), orbitLeft, orbitRight);
-
-            const float orbitCos = std::cos (orbitPhase);
-            const float rearFactor = orbitCos < 0.0f ? 0.4f * (1.0f + orbitCos) + 0.6f : 1.0f;
-
-            wetLeft = (wetLeft * orbitLeft) * rearFactor;
-            wetRight = (wetRight * orbitRight) * rearFactor;
+            advanceOrbit (orbitStep, orbitPhases, runLength);
+            kernels->applyOrbit (orbitPhases, wetLeft, wetRight, runLength);
         }
 
-        outLeft[i] = dryLeft * dryAmount + wetLeft * wetAmount;
-        if (outRight != nullptr)
-            outRight[i] = dryRight * dryAmount + wetRight * wetAmount;
-
-        writeIndex = (writeIndex + 1) % bufferLength;
+        for (int i = 0; i < runLength; ++i)
+        {
+            outLeft[runStart + i] = dryLeft[i] * dryAmount + wetLeft[i] * wetAmount;
+            if (outRight != nullptr)
+                outRight[runStart + i] = dryRight[i] * dryAmount + wetRight[i] * wetAmount;
+        }
     }
+}
+
+void GranularEngine::advanceOrbit (double step, float* phases, int numSamples) noexcept
+{
+    // Each step is the double sum rounded to float, a chain too slow to run
+    // sample by sample. While the phase and the sums stay inside one binade,
+    // though, every step rounds the same way (the phase is a whole number of
+    // ulps there), except when the sum falls exactly halfway between two
+    // floats; so such a run without a wrap is an arithmetic progression.
+    const float first = (float) ((double) orbitPhase + step);
+    if (orbitPhase >= std::numeric_limits<float>::min() && first < twoPi)
+    {
+        int exponent;
+        std::frexp (orbitPhase, &exponent);
+        const double binadeEnd = std::ldexp (1.0, exponent);
+        const double halfUlp = std::ldexp (1.0, exponent - 25);
+        const double delta = (double) first - (double) orbitPhase;
+        const double last = (double) orbitPhase + numSamples * delta;
+        const bool tie = std::abs (((double) orbitPhase + step) - (double) first) == halfUlp;
+
+        if (! tie && last < binadeEnd && last - delta + step < binadeEnd && last < (double) twoPi)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                phases[i] = (float) ((double) orbitPhase + (i + 1) * delta);
+            orbitPhase = phases[numSamples - 1];
+            return;
+        }
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        orbitPhase = (float) ((double) orbitPhase + step);
+        if (orbitPhase >= twoPi)
+            orbitPhase -= twoPi;
+        phases[i] = orbitPhase;
+    }
+}
+
+bool GranularEngine::voicesStayClearOfCapture (int numSamples) const noexcept
+{
+    // Only indices captured after the first of the samples matter, and a read
+    // touches its index and the next; speeds are bounded generously so that
+    // an odd hand-made voice simply takes the sample-by-sample path.
+    const double length = (double) bufferLength;
+    const double firstLaterWrite = (double) writeIndex + 1.0;
+    const double laterWrites = (double) numSamples - 1.0;
+
+    for (int v = 0; v < numVoices; ++v)
+    {
+        if (! voices.isActive (v))
+            continue;
+
+        const double speed = std::abs ((double) voices.phaseIncrement[v] * (double) voices.grainLength[v]);
+        if (! (speed <= 16.0))
+            return false;
+
+        const double reach = speed * numSamples + 2.0;
+        const double readPosition = (double) voices.startPosition[v] + (double) voices.phase[v] * (double) voices.grainLength[v];
+        for (const int offset : { voices.leftOffset[v], voices.rightOffset[v] })
+        {
+            // Where the reads may start, counted from the first later write.
+            double distance = std::fmod (readPosition - (double) offset - reach - firstLaterWrite, length);
+            if (! std::isfinite (distance))
+                return false;
+            if (distance < 0.0)
+                distance += length;
+            if (distance < laterWrites || distance + 2.0 * reach >= length)
+                return false;
+        }
+    }
+    return true;
 }
 
 void GranularEngine::spawnGrain (float entropy, bool freeze) noexcept
 {
-    GrainVoice* voice = nullptr;
-    for (auto& candidate : voices)
-    {
-        if (! candidate.active)
-        {
-            voice = &candidate;
-            break;
-        }
-    }
+    int index = 0;
+    while (index < numVoices && voices.isActive (index))
+        ++index;
 
-    if (voice == nullptr)
+    if (index == numVoices)
         return;
 
     int startPosition;
@@ -229,8 +297,10 @@ void GranularEngine::spawnGrain (float entropy, bool freeze) noexcept
     const int sideOffset = (int) ((sampleRate * maxSideOffsetSeconds) * (double) entropy);
     const bool delayLeft = random.nextBool();
 
-    voice->start (startPosition, grainLength, pitchRatio, pan,
-                  delayLeft ? sideOffset : 0,
-                  delayLeft ? 0 : sideOffset,
-                  sampleRate);
+    GrainVoice voice;
+    voice.start (startPosition, grainLength, pitchRatio, pan,
+                 delayLeft ? sideOffset : 0,
+                 delayLeft ? 0 : sideOffset,
+                 sampleRate);
+    voices.set (index, voice);
 }

@@ -1,32 +1,20 @@
 #pragma once
 
+#include "engine_kernels.h"
+#include "grain_voice.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
-
-#include <vector>
-
-// One slot of the engine's fixed grain pool: everything a playing grain needs.
-struct GrainVoice
-{
-    bool active = false;
-    float phase = 0.0f;          // 0 at the grain's first output sample, ends at 1
-    float phaseIncrement = 0.0f; // pitch ratio / grainLength
-    int startPosition = 0;       // capture-buffer index read at phase 0
-    int grainLength = 0;         // source samples covered from phase 0 to 1
-    float leftGain = 1.0f;
-    float rightGain = 1.0f;
-    int leftOffset = 0;          // samples subtracted from the left read position
-    int rightOffset = 0;
-
-    void start (int newStartPosition, int newGrainLength, float pitchRatio, float pan,
-                int newLeftOffset, int newRightOffset, double sampleRate) noexcept;
-};
 
 // The signal path: a two-second stereo capture buffer, a pool of grain voices
 // started at the Density rate, an orbit panner and the dry/wet mix.
+//
+// The voices and the orbit panner's gains are worked out by vector kernels for
+// the widest instruction set the CPU has (see engine_kernels.h); capture,
+// grain scheduling and the mix run here.
 class GranularEngine
 {
 public:
-    static constexpr int numVoices = 50;
+    static constexpr int numVoices = GrainVoicePool::numVoices;
 
     // Rates outside this range leave the engine unprepared, so it passes audio
     // through untouched instead of dividing by zero or overflowing its lengths.
@@ -43,10 +31,24 @@ public:
     // Makes the grain pattern reproducible; the plug-in never calls it.
     void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
+    InstructionSet instructionSet() const noexcept { return kernels->instructionSet; }
+
 private:
     friend struct GranularEngineProbe;
 
+    // Samples handled together by the kernels; the run's dry, wet and orbit
+    // values live on the stack.
+    static constexpr int maxRunLength = EngineKernels::maxSamplesPerCall;
+
     void spawnGrain (float entropy, bool freeze) noexcept;
+
+    // Moves the orbit phase on by one step per sample, writing each sample's phase.
+    void advanceOrbit (double step, float* phases, int numSamples) noexcept;
+
+    // True when no active voice can read, during the next numSamples samples,
+    // a capture index written after the first of them, so those samples can
+    // be captured before the voices are played over them.
+    bool voicesStayClearOfCapture (int numSamples) const noexcept;
 
     double sampleRate = 44100.0;
     juce::AudioBuffer<float> captureBuffer;
@@ -54,6 +56,7 @@ private:
     int writeIndex = 0;
     float orbitPhase = 0.0f;
     int spawnCounter = 0;
-    std::vector<GrainVoice> voices;
+    GrainVoicePool voices;
     juce::Random random;
+    const EngineKernels* kernels = &kernelsFor (defaultInstructionSet());
 };

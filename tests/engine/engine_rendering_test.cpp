@@ -161,7 +161,16 @@ TEST (OrbitPanner, OffAtOrBelowOnePercentOfAHertz)
 }
 
 // DC 1.0 held under Freeze at Entropy 0 and Density 0: one 100 ms grain every
-// 100 ms, centred, so the output is an exact tiling of Hann windows.
+// 100 ms, centred, so the output is an exact tiling of Hann windows. The
+// window's cosine is the engine's own (within an ulp of the true value, see
+// VectorTrig), which is not always the C library's rounding.
+float engineCosine (float x)
+{
+    float c;
+    kernelsFor (defaultInstructionSet()).cosines (&x, &c, 1);
+    return c;
+}
+
 std::vector<float> hannTiling (int numSamples, int interval)
 {
     const float centre = 0.70710677f;
@@ -179,7 +188,7 @@ std::vector<float> hannTiling (int numSamples, int interval)
         float sum = 0.0f;
         for (auto& p : phases)
         {
-            sum += (1.0f * (0.5f * (1.0f - std::cos (6.2831855f * p)))) * centre;
+            sum += (1.0f * (0.5f * (1.0f - engineCosine (6.2831855f * p)))) * centre;
             p += increment;
         }
         phases.erase (std::remove_if (phases.begin(), phases.end(), [] (float p) { return p >= 1.0f; }), phases.end());

@@ -14,15 +14,15 @@ struct GranularEngineProbe
     static double sampleRate (const GranularEngine& e) { return e.sampleRate; }
     static const juce::AudioBuffer<float>& captureBuffer (const GranularEngine& e) { return e.captureBuffer; }
 
-    static int numVoices (const GranularEngine& e) { return (int) e.voices.size(); }
-    static GrainVoice voice (const GranularEngine& e, int index) { return e.voices[(size_t) index]; }
-    static void setVoice (GranularEngine& e, int index, const GrainVoice& v) { e.voices[(size_t) index] = v; }
+    static int numVoices (const GranularEngine&) { return GranularEngine::numVoices; }
+    static GrainVoice voice (const GranularEngine& e, int index) { return e.voices.get (index); }
+    static void setVoice (GranularEngine& e, int index, const GrainVoice& v) { e.voices.set (index, v); }
 
     static int activeVoices (const GranularEngine& e)
     {
         int n = 0;
-        for (const auto& v : e.voices)
-            n += v.active ? 1 : 0;
+        for (int i = 0; i < GranularEngine::numVoices; ++i)
+            n += e.voices.isActive (i) ? 1 : 0;
         return n;
     }
 
@@ -41,4 +41,14 @@ struct GranularEngineProbe
     }
 
     static juce::Random& random (GranularEngine& e) { return e.random; }
+
+    // Runs the engine on the given instruction set's kernels from now on;
+    // false (and no change) if this CPU or build cannot run them.
+    static bool useInstructionSet (GranularEngine& e, InstructionSet set)
+    {
+        if (! isSupported (set))
+            return false;
+        e.kernels = &kernelsFor (set);
+        return true;
+    }
 };

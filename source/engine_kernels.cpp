@@ -1,0 +1,76 @@
+#include "engine_kernels.h"
+
+#include <atomic>
+#include <initializer_list>
+
+bool isSupported (InstructionSet set) noexcept
+{
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    switch (set)
+    {
+        case InstructionSet::portable:
+        case InstructionSet::sse2:
+            return true; // part of x86-64
+        case InstructionSet::avx2:
+            return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }
+    return false;
+#else
+    return set == InstructionSet::portable;
+#endif
+}
+
+InstructionSet widestSupportedInstructionSet() noexcept
+{
+    static const InstructionSet widest = []
+    {
+        for (const auto set : { InstructionSet::avx2, InstructionSet::sse2 })
+            if (isSupported (set))
+                return set;
+        return InstructionSet::portable;
+    }();
+    return widest;
+}
+
+namespace
+{
+std::atomic<int> testingDefault { -1 };
+}
+
+InstructionSet defaultInstructionSet() noexcept
+{
+    const int chosen = testingDefault.load (std::memory_order_relaxed);
+    return chosen >= 0 ? (InstructionSet) chosen : widestSupportedInstructionSet();
+}
+
+void setDefaultInstructionSetForTesting (InstructionSet set) noexcept
+{
+    testingDefault.store ((int) set, std::memory_order_relaxed);
+}
+
+const EngineKernels& kernelsFor (InstructionSet set) noexcept
+{
+    if (! isSupported (set))
+        return portableKernels;
+
+    switch (set)
+    {
+#if defined(__x86_64__)
+        case InstructionSet::sse2: return sse2Kernels;
+        case InstructionSet::avx2: return avx2Kernels;
+#endif
+        default: return portableKernels;
+    }
+}
+
+const char* nameOf (InstructionSet set) noexcept
+{
+    switch (set)
+    {
+        case InstructionSet::portable: return "portable";
+        case InstructionSet::sse2: return "sse2";
+        case InstructionSet::avx2: return "avx2";
+    }
+    return "unknown";
+}
