@@ -161,16 +161,9 @@ TEST (OrbitPanner, OffAtOrBelowOnePercentOfAHertz)
 }
 
 // DC 1.0 held under Freeze at Entropy 0 and Density 0: one 100 ms grain every
-// 100 ms, centred, so the output is an exact tiling of Hann windows. The
-// window's cosine is the engine's own (within an ulp of the true value, see
-// VectorTrig), which is not always the C library's rounding.
-float engineCosine (float x)
-{
-    float c;
-    kernelsFor (defaultInstructionSet()).cosines (&x, &c, 1);
-    return c;
-}
-
+// 100 ms, centred, so the output is a tiling of Hann windows. The engine's
+// vector cosine and the C library's may round a value one ulp apart, so the
+// windows agree to 1e-7; a grain out of step would be off by far more.
 std::vector<float> hannTiling (int numSamples, int interval)
 {
     const float centre = 0.70710677f;
@@ -188,7 +181,7 @@ std::vector<float> hannTiling (int numSamples, int interval)
         float sum = 0.0f;
         for (auto& p : phases)
         {
-            sum += (1.0f * (0.5f * (1.0f - engineCosine (6.2831855f * p)))) * centre;
+            sum += (1.0f * (0.5f * (1.0f - std::cos (6.2831855f * p)))) * centre;
             p += increment;
         }
         phases.erase (std::remove_if (phases.begin(), phases.end(), [] (float p) { return p >= 1.0f; }), phases.end());
@@ -209,6 +202,7 @@ TEST (GoldenHannTiling, FrozenDcIsTheSameForAnyBlockSplit)
     {
         const int numSamples = c.interval * 5;
         const auto expected = hannTiling (numSamples, c.interval);
+        std::vector<float> wholeBlock;
 
         for (const int blockSize : { numSamples, 512, 1, 4409 })
         {
@@ -224,10 +218,15 @@ TEST (GoldenHannTiling, FrozenDcIsTheSameForAnyBlockSplit)
                 right.insert (right.end(), out.getReadPointer (1), out.getReadPointer (1) + out.getNumSamples());
             }
 
+            if (wholeBlock.empty())
+                wholeBlock = left;
+            EXPECT_TRUE (left == wholeBlock) << "block " << blockSize << " differs from one whole block";
+
             int mismatches = 0;
             for (int i = 0; i < numSamples; ++i)
             {
-                if (left[(size_t) i] == expected[(size_t) i] && right[(size_t) i] == expected[(size_t) i])
+                const float e = expected[(size_t) i];
+                if (std::abs (left[(size_t) i] - e) <= 1e-7f && left[(size_t) i] == right[(size_t) i])
                     continue;
                 ADD_FAILURE() << "rate " << c.rate << " block " << blockSize << " sample " << i << ": "
                               << left[(size_t) i] << ", " << right[(size_t) i] << " expected " << expected[(size_t) i];

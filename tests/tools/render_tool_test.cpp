@@ -28,18 +28,26 @@ Run run (const juce::StringArray& args)
     return { (int) child.getExitCode(), output };
 }
 
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits)
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits)
 {
     file.deleteFile();
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+    std::unique_ptr<juce::AudioFormat> format;
+    if (file.hasFileExtension ("aiff"))
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else
+        format = std::make_unique<juce::WavAudioFormat>();
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
         new juce::FileOutputStream (file), rate, (unsigned) audio.getNumChannels(), bits, {}, 0));
     ASSERT_NE (writer, nullptr);
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
 }
 
-juce::AudioBuffer<float> readWav (const juce::File& file, double* rate = nullptr)
+juce::AudioBuffer<float> readAudio (const juce::File& file, double* rate = nullptr)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
         return {};
     juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -77,28 +85,30 @@ TEST_F (RenderTool, EntropyZeroPassesTheInputThrough)
     struct Case
     {
         const char* name;
+        const char* input;
         int channels;
         int bits;
         const char* extraOption;
     };
     const Case cases[] = {
-        { "stereo float", 2, 32, "--quiet" },
-        { "stereo 24-bit", 2, 24, "--quiet" },
-        { "mono 16-bit into both sides", 1, 16, "--quiet" },
-        { "through the LV2 bundle", 2, 32, "--lv2" },
+        { "stereo float", "in.wav", 2, 32, "--quiet" },
+        { "stereo 24-bit", "in.wav", 2, 24, "--quiet" },
+        { "mono 16-bit into both sides", "in.wav", 1, 16, "--quiet" },
+        { "stereo 24-bit AIFF", "in.aiff", 2, 24, "--quiet" },
+        { "through the LV2 bundle", "in.wav", 2, 32, "--lv2" },
     };
 
     for (const auto& c : cases)
     {
         const auto input = noise (c.channels, 20000, 1);
-        writeWav (file ("in.wav"), input, 44100.0, c.bits);
-        const auto result = run ({ "--bits", juce::String (c.bits), c.extraOption, path ("in.wav"), path ("out.wav") });
+        writeAudio (file (c.input), input, 44100.0, c.bits);
+        const auto result = run ({ "--bits", juce::String (c.bits), c.extraOption, path (c.input), path ("out.wav") });
         ASSERT_EQ (result.exitCode, 0) << c.name << ": " << result.output;
         EXPECT_EQ (result.output, "") << c.name << ": no progress bar when not on a terminal";
 
         double rate = 0.0;
-        const auto expected = readWav (file ("in.wav"));
-        const auto output = readWav (file ("out.wav"), &rate);
+        const auto expected = readAudio (file (c.input));
+        const auto output = readAudio (file ("out.wav"), &rate);
         EXPECT_EQ (rate, 44100.0) << c.name;
         ASSERT_EQ (output.getNumChannels(), 2) << c.name;
         ASSERT_EQ (output.getNumSamples(), 20000) << c.name;
@@ -112,7 +122,7 @@ TEST_F (RenderTool, EntropyZeroPassesTheInputThrough)
 TEST_F (RenderTool, TimedChangeLandsOnItsSampleWhateverTheBlockSize)
 {
     const auto input = noise (2, 3 * 44100, 2); // fills the two-second capture buffer before the freeze
-    writeWav (file ("in.wav"), input, 44100.0, 32);
+    writeAudio (file ("in.wav"), input, 44100.0, 32);
     const int freezeAt = 110250; // 2.5 s
 
     for (const char* blockSize : { "512", "64", "1000", "7" })
@@ -120,7 +130,7 @@ TEST_F (RenderTool, TimedChangeLandsOnItsSampleWhateverTheBlockSize)
         const auto result = run ({ "--at", "2500ms", "freeze=on", "--block-size", blockSize, "--bits", "32",
                                    path ("in.wav"), path ("out.wav") });
         ASSERT_EQ (result.exitCode, 0) << result.output;
-        const auto output = readWav (file ("out.wav"));
+        const auto output = readAudio (file ("out.wav"));
         ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
 
         EXPECT_TRUE (sameChannel (output, 0, input, 0, freezeAt)) << "block size " << blockSize;
@@ -133,19 +143,19 @@ TEST_F (RenderTool, TimedChangeLandsOnItsSampleWhateverTheBlockSize)
 
 TEST_F (RenderTool, TailKeepsAFrozenTextureGoing)
 {
-    writeWav (file ("in.wav"), noise (2, 22050, 3), 44100.0, 24);
+    writeAudio (file ("in.wav"), noise (2, 22050, 3), 44100.0, 24);
     const auto result = run ({ "--entropy", "0.4", "--density", "1", "--at", "0.4s", "freeze=on", "--tail", "1.5",
                                path ("in.wav"), path ("out.wav") });
     ASSERT_EQ (result.exitCode, 0) << result.output;
-    const auto output = readWav (file ("out.wav"));
+    const auto output = readAudio (file ("out.wav"));
     ASSERT_EQ (output.getNumSamples(), 22050 + 66150);
     EXPECT_GT (output.getMagnitude (22050 + 44100, 22050), 0.0f) << "still sounding in the last half second";
 }
 
 TEST_F (RenderTool, BadInputsFailWithAMessageAndWriteNothing)
 {
-    writeWav (file ("in.wav"), noise (2, 4410, 4), 44100.0, 24);
-    writeWav (file ("three.wav"), noise (3, 4410, 5), 44100.0, 24);
+    writeAudio (file ("in.wav"), noise (2, 4410, 4), 44100.0, 24);
+    writeAudio (file ("three.wav"), noise (3, 4410, 5), 44100.0, 24);
     file ("text.wav").replaceWithText ("not audio at all\n");
     const auto in = path ("in.wav");
     const auto out = path ("out.wav");
@@ -184,7 +194,7 @@ TEST_F (RenderTool, BadInputsFailWithAMessageAndWriteNothing)
         EXPECT_NE (result.exitCode, 0) << c.args.joinIntoString (" ");
         EXPECT_TRUE (result.output.contains (c.message)) << c.args.joinIntoString (" ") << "\n  said: " << result.output;
         EXPECT_FALSE (file ("out.wav").exists()) << c.args.joinIntoString (" ");
-        EXPECT_EQ (readWav (file ("in.wav")).getNumSamples(), 4410) << "the input is intact";
+        EXPECT_EQ (readAudio (file ("in.wav")).getNumSamples(), 4410) << "the input is intact";
     }
 }
 
