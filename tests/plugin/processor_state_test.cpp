@@ -107,6 +107,7 @@ TEST (ProcessorState, LoadsParameterChildrenAsTheFrameworkBindsThem)
         { "unknown ids are ignored", R"(<PARAM id="colour" value="0.9"/><PARAM id="Entropy" value="0.9"/>)", current },
         { "not a number keeps its value", R"(<PARAM id="orbit" value="nan"/><PARAM id="density" value="-nan"/>)", current },
         { "infinities are clamped", R"(<PARAM id="orbit" value="inf"/><PARAM id="entropy" value="-inf"/>)", { 0.0f, 0.3f, 1.0f, 5.0f } },
+        { "non-ASCII text elsewhere", "<PARAM id=\"orbit\" value=\"4\" note=\"Gr\xc3\xbc\xc3\x9f\xc3\xa9 \xe2\x9c\x93\"/>", { 0.2f, 0.3f, 1.0f, 4.0f } },
     };
 
     for (const auto& c : cases)
@@ -163,6 +164,8 @@ TEST (ProcessorState, IgnoresUnreadableStates)
         { "ends inside the XML", rawState (magic, goodLength, good, 8 + good.size() / 2) },
         { "another root tag", rawState (magic, goodLength, header + R"(<Settings><PARAM id="entropy" value="0.9"/></Settings>)") },
         { "not XML", rawState (magic, 11, "hello world") },
+        { "not UTF-8", rawState (magic, goodLength, header + "<Parameters><PARAM " + std::string (40, '\xff') + R"(0"/></Parameters>)") },
+        { "ends inside a character", rawState (magic, goodLength + 1, good + "\xe2\x9c") },
         { "random bytes", noise },
     };
 
