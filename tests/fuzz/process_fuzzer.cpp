@@ -20,8 +20,14 @@ const char* const ids[] = { "entropy", "density", "freeze", "orbit" };
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Shut JUCE down from atexit, before its own statics are destroyed.
+    // Shut JUCE down from atexit, before its own statics are destroyed. A first
+    // processor brings those statics (the timer thread's list among them) to
+    // life before the handler is registered, so they outlive it.
     juce::initialiseJuce_GUI();
+    {
+        QuillMereAudioProcessor first;
+        first.prepareToPlay (48000.0, 512);
+    }
     std::atexit ([] { juce::shutdownJuce_GUI(); });
     return 0;
 }
