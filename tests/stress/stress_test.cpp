@@ -1,4 +1,4 @@
-// Minutes of audio per sample rate through the processor, with everything a
+// Minutes of audio per sample rate and bus layout through the processor, with everything a
 // host may throw at it: any layout, block sizes from 0 to 8192 (larger than
 // prepared too), automation every block, and input of noise, silence, full
 // scale, denormals and NaN/infinity bursts. No crash, and finite input always
@@ -13,12 +13,12 @@
 
 namespace
 {
-// QUILLMERE_STRESS_SECONDS shortens or lengthens the audio per sample rate.
-double secondsPerRate()
+// QUILLMERE_STRESS_SECONDS shortens or lengthens the audio per layout and rate.
+double secondsPerLayout()
 {
     if (const char* text = std::getenv ("QUILLMERE_STRESS_SECONDS"))
         return juce::jmax (1.0, std::atof (text));
-    return 300.0;
+    return 180.0;
 }
 
 enum class Input { noise, silence, fullScale, denormals, nonFiniteBurst };
@@ -82,8 +82,7 @@ class Stress : public ::testing::TestWithParam<double>
 TEST_P (Stress, AnyHostBehaviourAtThisRate)
 {
     const double rate = GetParam();
-    const auto totalSamples = (juce::int64) (secondsPerRate() * rate);
-    const auto samplesPerLayout = totalSamples / (juce::int64) std::size (layouts);
+    const auto samplesPerLayout = (juce::int64) (secondsPerLayout() * rate);
     juce::Random random ((juce::int64) rate);
     QuillMereAudioProcessor processor;
     juce::AudioBuffer<float> buffer (2, 8192);
