@@ -54,12 +54,3 @@ BENCHMARK_CAPTURE (paintFrame, worst_density1_entropy1, 1.0f, 1.0f, false)->Unit
 BENCHMARK_CAPTURE (paintFrame, frozen_density1, 1.0f, 1.0f, true)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK_CAPTURE (paintFrame, typical, 0.5f, 0.5f, false)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (animationTick)->Unit (benchmark::kMicrosecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

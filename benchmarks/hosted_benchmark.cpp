@@ -121,12 +121,3 @@ BENCHMARK_CAPTURE (hostedVst3, frozen_dense, frozenDense, Input::noise);
 BENCHMARK_CAPTURE (hostedVst3, typical_noise, typical, Input::noise);
 BENCHMARK_CAPTURE (hostedVst3, typical_silence, typical, Input::silence);
 BENCHMARK_CAPTURE (hostedVst3, typical_denormals, typical, Input::denormals);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
