@@ -166,6 +166,9 @@ TEST (ProcessorState, IgnoresUnreadableStates)
         { "not XML", rawState (magic, 11, "hello world") },
         { "not UTF-8", rawState (magic, goodLength, header + "<Parameters><PARAM " + std::string (40, '\xff') + R"(0"/></Parameters>)") },
         { "ends inside a character", rawState (magic, goodLength + 1, good + "\xe2\x9c") },
+        { "processing instruction inside", rawState (magic, 200, header + R"(<Parameters><?x?>="0.5"<PARAM id="entropy" value="0.9"/></Parameters>)") },
+        { "no declaration, instruction inside", rawState (magic, 200, R"(<Parameters><?x?>="0.5"<PARAM id="entropy" value="0.9"/></Parameters>)") },
+        { "unterminated declaration", rawState (magic, 200, R"(<?xml version="1.0" <Parameters><PARAM id="entropy" value="0.9"/></Parameters>)") },
         { "random bytes", noise },
     };
 
@@ -185,6 +188,18 @@ TEST (ProcessorState, LengthBeyondTheDataReadsToTheEnd)
     QuillMereAudioProcessor p;
     p.setStateInformation (state.getData(), (int) state.getSize());
     expectValues (p, { 0.9f, 0.5f, 0.0f, 0.0f }, "long length field");
+}
+
+TEST (ProcessorState, ReadsTextWithOrWithoutTheDeclaration)
+{
+    const std::string body = R"(<Parameters><PARAM id="entropy" value="0.9"/></Parameters>)";
+    for (const auto& text : { header + body, body, " \n" + header + body })
+    {
+        const auto state = rawState (0x21324356, (juce::int32) text.size() + 1, text);
+        QuillMereAudioProcessor p;
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        expectValues (p, { 0.9f, 0.5f, 0.0f, 0.0f }, text.c_str());
+    }
 }
 
 TEST (ProcessorPrograms, OneUnnamedProgramThatChangesNothing)
