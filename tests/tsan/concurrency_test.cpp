@@ -8,20 +8,25 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace
 {
 // On the message thread: opens and closes the window, ticking and painting it
-// while it is open, then ends the dispatch loop.
+// while it is open, until it has opened enough windows and the other threads
+// have done enough work (or a generous time has passed), then ends the
+// dispatch loop. Counting work, not time, keeps a slow machine from failing.
 class WindowCycler : private juce::Timer
 {
 public:
-    WindowCycler (QuillMereAudioProcessor& p, int durationMs)
-        : processor (p), endTime (juce::Time::getMillisecondCounter() + (juce::uint32) durationMs)
+    WindowCycler (QuillMereAudioProcessor& p, std::function<bool()> othersDone)
+        : processor (p), othersAreDone (std::move (othersDone)), endTime (juce::Time::getMillisecondCounter() + 120000)
     {
         startTimer (5);
     }
+
+    static constexpr int windowsWanted = 20;
 
     ~WindowCycler() override { closeWindow(); }
 
@@ -30,7 +35,7 @@ public:
 private:
     void timerCallback() override
     {
-        if (juce::Time::getMillisecondCounter() > endTime)
+        if ((windowsOpened >= windowsWanted && othersAreDone()) || juce::Time::getMillisecondCounter() > endTime)
         {
             stopTimer();
             closeWindow();
@@ -64,6 +69,7 @@ private:
     }
 
     QuillMereAudioProcessor& processor;
+    std::function<bool()> othersAreDone;
     juce::uint32 endTime;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     int ticks = 0;
@@ -107,7 +113,7 @@ TEST (Concurrency, AudioHostAndWindowThreadsTogether)
 
     int windowsOpened = 0;
     {
-        WindowCycler cycler (processor, 4000);
+        WindowCycler cycler (processor, [&] { return blocks > 1000 && stateRoundTrips > 200; });
         juce::MessageManager::getInstance()->runDispatchLoop();
         windowsOpened = cycler.windowsOpened;
     }
@@ -116,8 +122,8 @@ TEST (Concurrency, AudioHostAndWindowThreadsTogether)
     audio.join();
     host.join();
 
-    EXPECT_GT (blocks.load(), 100);
-    EXPECT_GT (stateRoundTrips.load(), 100);
-    EXPECT_GT (windowsOpened, 10);
+    EXPECT_GT (blocks.load(), 1000);
+    EXPECT_GT (stateRoundTrips.load(), 200);
+    EXPECT_GE (windowsOpened, WindowCycler::windowsWanted);
     std::cout << blocks << " blocks, " << stateRoundTrips << " state round trips, " << windowsOpened << " windows opened\n";
 }
