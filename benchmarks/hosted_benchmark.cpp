@@ -1,6 +1,6 @@
 // The plug-in as a DAW runs it: the built VST3 hosted by JUCE's VST3 hosting,
-// against the engine alone on the same audio, and with silent, noisy and
-// denormal input. The "realtime" counter is seconds of 48 kHz stereo audio
+// against the engine alone on the same audio (also taking turns, for their
+// ratio), and with silent, noisy and denormal input. The "realtime" counter is seconds of 48 kHz stereo audio
 // per second of CPU.
 
 #include "granular_engine.h"
@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <limits>
 
 namespace
@@ -61,57 +62,125 @@ void reportRealtime (benchmark::State& state)
 // Two seconds before timing, so the capture buffer is full and grains run.
 constexpr int warmUpBlocks = (int) (2.0 * sampleRate) / blockSize;
 
-void engineAlone (benchmark::State& state, Setting s, Input kind)
+struct EngineRunner
 {
-    GranularEngine engine;
-    engine.prepare (sampleRate, blockSize);
-    const auto input = makeInput (Input::noise);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int i = 0; i < warmUpBlocks; ++i)
+    EngineRunner (const Setting& s, Input kind) : setting (s), timed (makeInput (kind))
     {
-        buffer.makeCopyOf (input, true);
-        engine.process (buffer, buffer, s.entropy, s.density, false, s.orbit);
+        engine.prepare (sampleRate, blockSize);
+        const auto input = makeInput (Input::noise);
+        for (int i = 0; i < warmUpBlocks; ++i)
+        {
+            buffer.makeCopyOf (input, true);
+            engine.process (buffer, buffer, s.entropy, s.density, false, s.orbit);
+        }
     }
 
-    const auto timed = makeInput (kind);
-    for (auto _ : state)
+    bool ready() const { return true; }
+
+    void block()
     {
         buffer.makeCopyOf (timed, true);
-        engine.process (buffer, buffer, s.entropy, s.density, s.freeze, s.orbit);
+        engine.process (buffer, buffer, setting.entropy, setting.density, setting.freeze, setting.orbit);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
-    reportRealtime (state);
-}
 
-void hostedVst3 (benchmark::State& state, Setting s, Input kind)
+    Setting setting;
+    GranularEngine engine;
+    const juce::AudioBuffer<float> timed;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+};
+
+struct HostedRunner
 {
-    auto plugin = loadPlugin ({ s.entropy, s.density, false, s.orbit });
-    if (plugin == nullptr)
+    HostedRunner (const Setting& s, Input kind) : plugin (loadPlugin ({ s.entropy, s.density, false, s.orbit })), timed (makeInput (kind))
+    {
+        if (plugin == nullptr)
+            return;
+        const auto input = makeInput (Input::noise);
+        for (int i = 0; i < warmUpBlocks; ++i)
+        {
+            buffer.makeCopyOf (input, true);
+            plugin->processBlock (buffer, midi);
+        }
+        plugin->getParameters()[2]->setValueNotifyingHost (s.freeze ? 1.0f : 0.0f);
+    }
+
+    ~HostedRunner()
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    bool ready() const { return plugin != nullptr; }
+
+    void block()
+    {
+        buffer.makeCopyOf (timed, true);
+        plugin->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    const juce::AudioBuffer<float> timed;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+template <typename Runner>
+void run (benchmark::State& state, Setting s, Input kind)
+{
+    Runner runner (s, kind);
+    if (! runner.ready())
     {
         state.SkipWithError ("cannot load the VST3 bundle");
         return;
     }
-    const auto input = makeInput (Input::noise);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < warmUpBlocks; ++i)
-    {
-        buffer.makeCopyOf (input, true);
-        plugin->processBlock (buffer, midi);
-    }
-    plugin->getParameters()[2]->setValueNotifyingHost (s.freeze ? 1.0f : 0.0f);
+    for (auto _ : state)
+        runner.block();
+    reportRealtime (state);
+}
 
-    const auto timed = makeInput (kind);
+void engineAlone (benchmark::State& state, Setting s, Input kind) { run<EngineRunner> (state, s, kind); }
+void hostedVst3 (benchmark::State& state, Setting s, Input kind) { run<HostedRunner> (state, s, kind); }
+
+// The two taking turns a few blocks at a time, so that both see the same
+// machine load; "overhead" is the hosted plug-in's extra time in per cent.
+void overhead (benchmark::State& state, Setting s)
+{
+    constexpr int blocksPerTurn = 8;
+    EngineRunner engine (s, Input::noise);
+    HostedRunner hosted (s, Input::noise);
+    if (! hosted.ready())
+    {
+        state.SkipWithError ("cannot load the VST3 bundle");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration engineTime {}, hostedTime {};
+
     for (auto _ : state)
     {
-        buffer.makeCopyOf (timed, true);
-        plugin->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        const auto t0 = Clock::now();
+        for (int i = 0; i < blocksPerTurn; ++i)
+            engine.block();
+        const auto t1 = Clock::now();
+        for (int i = 0; i < blocksPerTurn; ++i)
+            hosted.block();
+        const auto t2 = Clock::now();
+        engineTime += t1 - t0;
+        hostedTime += t2 - t1;
     }
-    reportRealtime (state);
-    plugin->releaseResources();
+
+    const double audioSeconds = (double) state.iterations() * blocksPerTurn * blockSize / sampleRate;
+    const auto seconds = [] (Clock::duration d) { return std::chrono::duration<double> (d).count(); };
+    state.counters["engine_realtime"] = audioSeconds / seconds (engineTime);
+    state.counters["hosted_realtime"] = audioSeconds / seconds (hostedTime);
+    state.counters["overhead_percent"] = 100.0 * (seconds (hostedTime) / seconds (engineTime) - 1.0);
 }
 } // namespace
+
+BENCHMARK_CAPTURE (overhead, typical, typical);
+BENCHMARK_CAPTURE (overhead, frozen_dense, frozenDense);
 
 BENCHMARK_CAPTURE (engineAlone, typical, typical, Input::noise);
 BENCHMARK_CAPTURE (hostedVst3, typical, typical, Input::noise);
