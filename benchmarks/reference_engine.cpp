@@ -2,39 +2,10 @@
 
 #include <cmath>
 
+using namespace engine_constants;
+
 namespace
 {
-constexpr float pi = 3.1415927f;
-constexpr float twoPi = 6.2831855f;
-
-constexpr double captureSeconds = 2.0;
-constexpr double lookBackSeconds = 0.1;       // unfrozen grains start this far behind the newest sample
-constexpr double longestIntervalSeconds = 0.1; // spawn interval at Density 0
-constexpr double shortestIntervalSeconds = 0.01;
-constexpr double longestGrainSeconds = 0.08;   // grain length at Entropy 0
-constexpr double shortestGrainSeconds = 0.02;
-constexpr double frozenStillGrainSeconds = 0.1;
-constexpr double maxSideOffsetSeconds = 0.015;
-
-constexpr float gateThreshold = 0.01f;  // Entropy above this (or Freeze) lets grains run
-constexpr float orbitThreshold = 0.01f;
-constexpr float pitchThreshold = 0.3f;
-
-// A NaN or infinity captured once would be replayed by every grain for as long
-// as the buffer holds it, so it is recorded as silence.
-inline float capturable (float sample) noexcept
-{
-    return std::isfinite (sample) ? sample : 0.0f;
-}
-
-// Equal-power pan law shared by the grains and the orbit panner.
-inline void equalPowerGains (float pan, float& left, float& right) noexcept
-{
-    const float angle = (pan + 1.0f) * 0.25f * pi;
-    left = std::cos (angle);
-    right = std::sin (angle);
-}
-
 inline float foldIntoBuffer (float position, float length) noexcept
 {
     while (position < 0.0f)
@@ -182,51 +153,12 @@ void ReferenceGranularEngine::process (const juce::AudioBuffer<float>& input, ju
 
 void ReferenceGranularEngine::spawnGrain (float entropy, bool freeze) noexcept
 {
-    GrainVoice* voice = nullptr;
-    for (auto& candidate : voices)
+    for (auto& voice : voices)
     {
-        if (! candidate.active)
+        if (! voice.active)
         {
-            voice = &candidate;
-            break;
+            voice = GranularEngine::drawGrain (random, sampleRate, bufferLength, writeIndex, entropy, freeze);
+            return;
         }
     }
-
-    if (voice == nullptr)
-        return;
-
-    int startPosition;
-    if (freeze)
-    {
-        startPosition = random.nextInt (bufferLength);
-    }
-    else
-    {
-        startPosition = writeIndex - (int) (sampleRate * lookBackSeconds);
-        if (startPosition < 0)
-            startPosition += bufferLength;
-    }
-
-    int grainLength = (int) juce::jmap (entropy,
-                                        (float) (sampleRate * longestGrainSeconds),
-                                        (float) (sampleRate * shortestGrainSeconds));
-    if (freeze && entropy < gateThreshold)
-        grainLength = (int) (sampleRate * frozenStillGrainSeconds);
-
-    float pitchRatio = 1.0f;
-    if (entropy > pitchThreshold)
-    {
-        const float amount = (entropy - pitchThreshold) / 0.7f; // 1 at Entropy 1
-        pitchRatio = (random.nextFloat() * 2.0f - 1.0f) * amount + 1.0f;
-    }
-
-    const float pan = (random.nextFloat() * 2.0f - 1.0f) * entropy;
-
-    const int sideOffset = (int) ((sampleRate * maxSideOffsetSeconds) * (double) entropy);
-    const bool delayLeft = random.nextBool();
-
-    voice->start (startPosition, grainLength, pitchRatio, pan,
-                  delayLeft ? sideOffset : 0,
-                  delayLeft ? 0 : sideOffset,
-                  sampleRate);
 }

@@ -1,15 +1,10 @@
 #pragma once
 
+#include "engine_constants.h"
 #include "grain_voice.h"
 
 // The per-sample work of the granular engine, compiled once for each
 // instruction set and chosen at run time from what the CPU offers.
-
-namespace engine_constants
-{
-constexpr float pi = 3.1415927f;
-constexpr float twoPi = 6.2831855f;
-} // namespace engine_constants
 
 // Widest last. `portable` is plain C++ and runs anywhere; the others exist
 // only in x86-64 builds and are used only on CPUs that report them.

@@ -33,6 +33,12 @@ public:
 
     InstructionSet instructionSet() const noexcept { return kernels->instructionSet; }
 
+    // A new grain as the engine starts it: its start, length, pitch, pan and
+    // side offsets, drawn from random in the engine's order. writeIndex is the
+    // capture index about to be written.
+    static GrainVoice drawGrain (juce::Random& random, double sampleRate, int bufferLength, int writeIndex,
+                                 float entropy, bool freeze) noexcept;
+
 private:
     friend struct GranularEngineProbe;
 
