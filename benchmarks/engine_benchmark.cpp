@@ -6,10 +6,10 @@
 
 #include "engine_probe.h"
 #include "reference_engine.h"
+#include "take_turns.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 namespace
@@ -133,35 +133,15 @@ void engine (benchmark::State& state, Setting s) { runEngine<Fast> (state, s); }
 void engineOn (benchmark::State& state, Setting s, InstructionSet set) { runEngine<Fast> (state, s, set); }
 void reference (benchmark::State& state, Setting s) { runEngine<Reference> (state, s); }
 
-// Both engines on the same setting, taking turns a few blocks at a time so
-// that they share the machine's load without evicting each other's capture
-// buffer from the cache on every block.
+// Both engines on the same setting, taking turns.
 void speedup (benchmark::State& state, Setting s)
 {
-    constexpr int blocksPerTurn = 8;
     Runner<Fast> fast (s);
     Runner<Reference> reference (s);
-    using Clock = std::chrono::steady_clock;
-    Clock::duration fastTime {}, referenceTime {};
-
-    for (auto _ : state)
-    {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < blocksPerTurn; ++i)
-            fast.block();
-        const auto t1 = Clock::now();
-        for (int i = 0; i < blocksPerTurn; ++i)
-            reference.block();
-        const auto t2 = Clock::now();
-        fastTime += t1 - t0;
-        referenceTime += t2 - t1;
-    }
-
-    const double audioSeconds = (double) state.iterations() * blocksPerTurn * blockSize / sampleRate;
-    const auto seconds = [] (Clock::duration d) { return std::chrono::duration<double> (d).count(); };
-    state.counters["engine_realtime"] = audioSeconds / seconds (fastTime);
-    state.counters["reference_realtime"] = audioSeconds / seconds (referenceTime);
-    state.counters["speedup"] = seconds (referenceTime) / seconds (fastTime);
+    const auto t = takeTurns (state, fast, reference, blockSize / sampleRate);
+    state.counters["engine_realtime"] = t.audio / t.first;
+    state.counters["reference_realtime"] = t.audio / t.second;
+    state.counters["speedup"] = t.second / t.first;
 }
 } // namespace
 

@@ -5,10 +5,10 @@
 
 #include "granular_engine.h"
 #include "plugin_host.h"
+#include "take_turns.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <limits>
 
 namespace
@@ -143,11 +143,9 @@ void run (benchmark::State& state, Setting s, Input kind)
 void engineAlone (benchmark::State& state, Setting s, Input kind) { run<EngineRunner> (state, s, kind); }
 void hostedVst3 (benchmark::State& state, Setting s, Input kind) { run<HostedRunner> (state, s, kind); }
 
-// The two taking turns a few blocks at a time, so that both see the same
-// machine load; "overhead" is the hosted plug-in's extra time in per cent.
+// The two taking turns; "overhead" is the hosted plug-in's extra time in per cent.
 void overhead (benchmark::State& state, Setting s)
 {
-    constexpr int blocksPerTurn = 8;
     EngineRunner engine (s, Input::noise);
     HostedRunner hosted (s, Input::noise);
     if (! hosted.ready())
@@ -155,27 +153,10 @@ void overhead (benchmark::State& state, Setting s)
         state.SkipWithError ("cannot load the VST3 bundle");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    Clock::duration engineTime {}, hostedTime {};
-
-    for (auto _ : state)
-    {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < blocksPerTurn; ++i)
-            engine.block();
-        const auto t1 = Clock::now();
-        for (int i = 0; i < blocksPerTurn; ++i)
-            hosted.block();
-        const auto t2 = Clock::now();
-        engineTime += t1 - t0;
-        hostedTime += t2 - t1;
-    }
-
-    const double audioSeconds = (double) state.iterations() * blocksPerTurn * blockSize / sampleRate;
-    const auto seconds = [] (Clock::duration d) { return std::chrono::duration<double> (d).count(); };
-    state.counters["engine_realtime"] = audioSeconds / seconds (engineTime);
-    state.counters["hosted_realtime"] = audioSeconds / seconds (hostedTime);
-    state.counters["overhead_percent"] = 100.0 * (seconds (hostedTime) / seconds (engineTime) - 1.0);
+    const auto t = takeTurns (state, engine, hosted, blockSize / sampleRate);
+    state.counters["engine_realtime"] = t.audio / t.first;
+    state.counters["hosted_realtime"] = t.audio / t.second;
+    state.counters["overhead_percent"] = 100.0 * (t.second / t.first - 1.0);
 }
 } // namespace
 
