@@ -49,6 +49,10 @@ public:
         plugin->processBlock (buffer, midi);
     }
 
+    // Processes blocks of stereo noise: the first whose output differs from
+    // its input, or -1 when every one came through bit for bit.
+    int firstChangedBlock (int numBlocks);
+
     quillmere::host::PluginLoader loader;
     juce::String error;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -58,4 +62,17 @@ inline bool sameSamples (const juce::AudioBuffer<float>& a, int channelA, const 
 {
     return a.getNumSamples() == b.getNumSamples()
         && std::memcmp (a.getReadPointer (channelA), b.getReadPointer (channelB), sizeof (float) * (size_t) a.getNumSamples()) == 0;
+}
+
+inline int HostedPlugin::firstChangedBlock (int numBlocks)
+{
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        const auto input = noise (2, 512, block);
+        auto buffer = input;
+        process (buffer);
+        if (! (sameSamples (buffer, 0, input, 0) && sameSamples (buffer, 1, input, 1)))
+            return block;
+    }
+    return -1;
 }

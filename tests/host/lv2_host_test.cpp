@@ -21,10 +21,7 @@ TEST (HostedLv2, LoadsWithItsParametersAndProcesses)
     plugin.prepareToPlay (48000.0, 512);
 
     // Entropy 0 passes the audio through unchanged...
-    const auto input = noise (2, 512, 3);
-    auto buffer = input;
-    hosted.process (buffer);
-    EXPECT_TRUE (sameSamples (buffer, 0, input, 0) && sameSamples (buffer, 1, input, 1));
+    EXPECT_EQ (hosted.firstChangedBlock (1), -1);
 
     // ...and Entropy 1 replaces it with grains of what was captured.
     hosted.set ("Entropy", 1.0f);
@@ -32,7 +29,7 @@ TEST (HostedLv2, LoadsWithItsParametersAndProcesses)
     for (int block = 0; block < 200; ++block)
     {
         const auto blockInput = noise (2, 512, 10 + block);
-        buffer = blockInput;
+        auto buffer = blockInput;
         hosted.process (buffer);
         ASSERT_FALSE (sameSamples (buffer, 0, blockInput, 0)) << "block " << block;
         loudest = juce::jmax (loudest, buffer.getMagnitude (0, 512));

@@ -189,13 +189,7 @@ TEST_F (HostedVst3, EntropyZeroPassesAudioBitForBit)
 {
     prepare();
     set ("Orbit", 1.0f);
-    for (int block = 0; block < 20; ++block)
-    {
-        const auto input = noise (2, 512, block);
-        auto buffer = input;
-        process (buffer);
-        ASSERT_TRUE (sameSamples (buffer, 0, input, 0) && sameSamples (buffer, 1, input, 1)) << "block " << block;
-    }
+    EXPECT_EQ (firstChangedBlock (20), -1);
 }
 
 TEST_F (HostedVst3, BypassPassesTheInputThrough)
@@ -204,13 +198,7 @@ TEST_F (HostedVst3, BypassPassesTheInputThrough)
     set ("Entropy", 1.0f);
 
     set ("Bypass", 1.0f);
-    for (int block = 0; block < 10; ++block)
-    {
-        const auto input = noise (2, 512, block);
-        auto buffer = input;
-        process (buffer);
-        ASSERT_TRUE (sameSamples (buffer, 0, input, 0) && sameSamples (buffer, 1, input, 1)) << "block " << block;
-    }
+    EXPECT_EQ (firstChangedBlock (10), -1);
 
     set ("Bypass", 0.0f);
     const auto input = noise (2, 512, 99);
