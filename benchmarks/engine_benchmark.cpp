@@ -7,6 +7,7 @@
 #include "engine_probe.h"
 #include "reference_engine.h"
 #include "take_turns.h"
+#include "test_audio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,16 +31,6 @@ const Setting defaults { 0.0f, 0.5f, false, 0.0f, false };
 const Setting typical { 0.5f, 0.5f, false, 1.0f, false };
 const Setting freezeDensity1 { 0.5f, 1.0f, true, 0.0f, false };
 const Setting worst { 1.0f, 1.0f, true, 2.0f, true };
-
-juce::AudioBuffer<float> noiseBlock (int numSamples, juce::int64 seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
-    return buffer;
-}
 
 // The same state access for both engines.
 struct Fast
@@ -87,7 +78,7 @@ struct Runner
 {
     template <typename... SubjectArgs>
     explicit Runner (const Setting& s, SubjectArgs... args)
-        : setting (s), subject (args...), input (noiseBlock (blockSize, 7)), buffer (2, blockSize)
+        : setting (s), subject (args...), input (noise (2, blockSize, 7)), buffer (2, blockSize)
     {
         subject.engine.prepare (sampleRate, blockSize);
         subject.engine.setRandomSeed (42);
