@@ -9,6 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <limits>
 
 namespace
@@ -40,6 +46,34 @@ juce::AudioBuffer<float> makeInput (Input kind)
     return buffer;
 }
 
+// A JUCE plug-in on Linux runs its own message thread, which wakes every
+// millisecond. A DAW's audio thread has its core to itself (and outranks that
+// thread), so when this benchmark is pinned to one core, the plug-in's other
+// threads are moved to the rest of the machine rather than timed as part of
+// processBlock.
+void keepOtherThreadsOffThisCore()
+{
+    cpu_set_t mine, others;
+    CPU_ZERO (&others);
+    if (sched_getaffinity (0, sizeof (mine), &mine) != 0)
+        return;
+    const long cores = sysconf (_SC_NPROCESSORS_ONLN);
+    for (int core = 0; core < cores && core < CPU_SETSIZE; ++core)
+        if (! CPU_ISSET (core, &mine))
+            CPU_SET (core, &others);
+    if (CPU_COUNT (&others) == 0)
+        return;
+
+    const auto self = (pid_t) syscall (SYS_gettid);
+    if (auto* tasks = opendir ("/proc/self/task"))
+    {
+        while (const auto* task = readdir (tasks))
+            if (const auto id = (pid_t) std::atoi (task->d_name); id > 0 && id != self)
+                sched_setaffinity (id, sizeof (others), &others);
+        closedir (tasks);
+    }
+}
+
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const Setting& s)
 {
     static quillmere::host::PluginLoader loader;
@@ -51,6 +85,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const Setting& s)
     for (int i = 0; i < 4; ++i)
         plugin->getParameters()[i]->setValueNotifyingHost (plain[i]);
     plugin->prepareToPlay (sampleRate, blockSize);
+    keepOtherThreadsOffThisCore();
     return plugin;
 }
 
@@ -126,6 +161,19 @@ struct HostedRunner
     juce::MidiBuffer midi;
 };
 
+// JUCE's VST3 layers alone, host and plug-in side: the wrapper's own bypass
+// skips processBlock, so this is the fixed cost per block that any JUCE
+// plug-in pays on top of its processing.
+struct BypassedRunner : HostedRunner
+{
+    BypassedRunner (const Setting& s, Input kind) : HostedRunner (s, kind)
+    {
+        if (plugin != nullptr)
+            if (auto* bypass = quillmere::host::findParameter (*plugin, "Bypass"))
+                bypass->setValueNotifyingHost (1.0f);
+    }
+};
+
 template <typename Runner>
 void run (benchmark::State& state, Setting s, Input kind)
 {
@@ -142,6 +190,7 @@ void run (benchmark::State& state, Setting s, Input kind)
 
 void engineAlone (benchmark::State& state, Setting s, Input kind) { run<EngineRunner> (state, s, kind); }
 void hostedVst3 (benchmark::State& state, Setting s, Input kind) { run<HostedRunner> (state, s, kind); }
+void hostedBypassed (benchmark::State& state, Setting s, Input kind) { run<BypassedRunner> (state, s, kind); }
 
 // The two taking turns; "overhead" is the hosted plug-in's extra time in per cent.
 void overhead (benchmark::State& state, Setting s)
@@ -160,8 +209,11 @@ void overhead (benchmark::State& state, Setting s)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (overhead, typical, typical);
-BENCHMARK_CAPTURE (overhead, frozen_dense, frozenDense);
+// Five runs each, for the median: one run's ratio moves by a per cent or so
+// with the load of a shared machine.
+BENCHMARK_CAPTURE (overhead, typical, typical)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK_CAPTURE (overhead, frozen_dense, frozenDense)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK_CAPTURE (hostedBypassed, typical, typical, Input::noise);
 
 BENCHMARK_CAPTURE (engineAlone, typical, typical, Input::noise);
 BENCHMARK_CAPTURE (hostedVst3, typical, typical, Input::noise);
