@@ -156,10 +156,8 @@ TEST_F (EditorFixture, MouseTurnsKnobsAndClicksTheSwitch)
 TEST (EditorLifecycle, OpeningAndClosingManyTimesChangesNoParameter)
 {
     QuillMereAudioProcessor processor;
-    setPlain (processor, "entropy", 0.33f);
-    setPlain (processor, "density", 0.66f);
-    setPlain (processor, "freeze", 1.0f);
-    setPlain (processor, "orbit", 1.11f);
+    const Values before { 0.33f, 0.66f, 1.0f, 1.11f };
+    setValues (processor, before);
 
     for (int i = 0; i < 50; ++i)
     {
@@ -170,10 +168,7 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesChangesNoParameter)
         processor.editorBeingDeleted (editor.get()); // as the plug-in wrapper does
     }
 
-    EXPECT_FLOAT_EQ (plainValue (processor, "entropy"), 0.33f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "density"), 0.66f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "freeze"), 1.0f);
-    EXPECT_FLOAT_EQ (plainValue (processor, "orbit"), 1.11f);
+    expectValues (processor, before, "after 50 windows");
 }
 
 TEST_F (EditorFixture, WritesAPictureOfTheWindow)

@@ -4,26 +4,6 @@
 
 namespace
 {
-struct Values
-{
-    float entropy, density, freeze, orbit;
-};
-
-Values valuesOf (QuillMereAudioProcessor& p)
-{
-    auto raw = [&p] (const char* id) { return p.parameterState.getRawParameterValue (id)->load(); };
-    return { raw ("entropy"), raw ("density"), raw ("freeze"), raw ("orbit") };
-}
-
-void expectValues (QuillMereAudioProcessor& p, Values expected, const std::string& context)
-{
-    const auto v = valuesOf (p);
-    EXPECT_FLOAT_EQ (v.entropy, expected.entropy) << context;
-    EXPECT_FLOAT_EQ (v.density, expected.density) << context;
-    EXPECT_FLOAT_EQ (v.freeze, expected.freeze) << context;
-    EXPECT_FLOAT_EQ (v.orbit, expected.orbit) << context;
-}
-
 juce::MemoryBlock stateWithXml (const std::string& xml)
 {
     juce::MemoryBlock block;
@@ -64,10 +44,7 @@ TEST (ProcessorState, NewInstanceSavesTheFourParametersAsSingleLineXml)
 TEST (ProcessorState, RoundTripsAndKeepsUnknownContent)
 {
     QuillMereAudioProcessor source;
-    setPlain (source, "entropy", 0.37f);
-    setPlain (source, "density", 0.81f);
-    setPlain (source, "freeze", 1.0f);
-    setPlain (source, "orbit", 4.44f);
+    setValues (source, { 0.37f, 0.81f, 1.0f, 4.44f });
     juce::MemoryBlock state;
     source.getStateInformation (state);
 
@@ -113,10 +90,7 @@ TEST (ProcessorState, LoadsParameterChildrenAsTheFrameworkBindsThem)
     for (const auto& c : cases)
     {
         QuillMereAudioProcessor p;
-        setPlain (p, "entropy", current.entropy);
-        setPlain (p, "density", current.density);
-        setPlain (p, "freeze", current.freeze);
-        setPlain (p, "orbit", current.orbit);
+        setValues (p, current);
 
         const auto state = stateWithXml (header + "<Parameters>" + c.children + "</Parameters>");
         p.setStateInformation (state.getData(), (int) state.getSize());

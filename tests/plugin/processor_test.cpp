@@ -1,3 +1,4 @@
+#include "bus_layouts.h"
 #include "processor_parameters.h"
 #include "test_audio.h"
 
@@ -74,26 +75,13 @@ TEST (ProcessorAnswers, ConstantCapabilities)
 
 TEST (ProcessorAudio, ChannelLayouts)
 {
-    struct Case
-    {
-        const char* name;
-        juce::AudioChannelSet in, out;
-    };
-    const Case cases[] = {
-        { "mono", juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono() },
-        { "mono to stereo", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() },
-        { "stereo to mono", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() },
-        { "input disabled", juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo() },
-        { "both disabled", juce::AudioChannelSet::disabled(), juce::AudioChannelSet::disabled() },
-    };
+    const NamedLayout cases[] = { layouts::mono, layouts::monoToStereo, layouts::stereoToMono,
+                                  layouts::inputDisabled, layouts::bothDisabled };
 
     for (const auto& c : cases)
     {
         QuillMereAudioProcessor p;
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        ASSERT_TRUE (p.setBusesLayout (layout)) << c.name;
+        ASSERT_TRUE (applyLayout (p, c)) << c.name;
         p.prepareToPlay (44100.0, 512);
 
         // Entropy 0: each output carries the first input's audio; outputs

@@ -3,6 +3,7 @@
 
 #include "PluginProcessor.h"
 #include "audio_thread_watch.h"
+#include "bus_layouts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,12 @@ TEST (AudioThreadWatch, SeesAllocationsAndLocks)
 
 TEST (ProcessorRealtime, ProcessBlockNeitherAllocatesNorLocks)
 {
-    struct Case
-    {
-        const char* name;
-        juce::AudioChannelSet in, out;
-    };
-    const Case cases[] = {
-        { "stereo", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo() },
-        { "mono to stereo", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() },
-        { "stereo to mono", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() },
-    };
+    const NamedLayout cases[] = { layouts::stereo, layouts::monoToStereo, layouts::stereoToMono };
 
     for (const auto& c : cases)
     {
         QuillMereAudioProcessor processor;
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        ASSERT_TRUE (processor.setBusesLayout (layout));
+        ASSERT_TRUE (applyLayout (processor, c)) << c.name;
         processor.prepareToPlay (48000.0, 512);
 
         juce::AudioBuffer<float> buffer (2, 2048);

@@ -5,6 +5,7 @@
 // gives finite output.
 
 #include "PluginProcessor.h"
+#include "bus_layouts.h"
 
 #include <gtest/gtest.h>
 
@@ -59,20 +60,8 @@ bool allFinite (const juce::AudioBuffer<float>& buffer, int numChannels, int num
     return true;
 }
 
-struct Layout
-{
-    const char* name;
-    juce::AudioChannelSet in, out;
-};
-
-const Layout layouts[] = {
-    { "stereo", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo() },
-    { "mono", juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono() },
-    { "mono to stereo", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() },
-    { "stereo to mono", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() },
-    { "input disabled", juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo() },
-    { "both disabled", juce::AudioChannelSet::disabled(), juce::AudioChannelSet::disabled() },
-};
+const NamedLayout allLayouts[] = { layouts::stereo, layouts::mono, layouts::monoToStereo,
+                                   layouts::stereoToMono, layouts::inputDisabled, layouts::bothDisabled };
 
 class Stress : public ::testing::TestWithParam<double>
 {
@@ -90,12 +79,9 @@ TEST_P (Stress, AnyHostBehaviourAtThisRate)
     const char* ids[] = { "entropy", "density", "freeze", "orbit" };
     juce::int64 processed = 0, nonFiniteBlocks = 0, blocks = 0;
 
-    for (const auto& layout : layouts)
+    for (const auto& layout : allLayouts)
     {
-        juce::AudioProcessor::BusesLayout buses;
-        buses.inputBuses.add (layout.in);
-        buses.outputBuses.add (layout.out);
-        ASSERT_TRUE (processor.setBusesLayout (buses)) << layout.name;
+        ASSERT_TRUE (applyLayout (processor, layout)) << layout.name;
         const int preparedBlockSize = 32 << random.nextInt (6); // 32 to 1024
         processor.prepareToPlay (rate, preparedBlockSize);
         const int channels = juce::jmax (layout.in.size(), layout.out.size());
