@@ -1,6 +1,8 @@
 // quillmere-demo-input: writes the demo's input, synthesised here: plucked
 // strings, a chord and bursts of noise (about six seconds, stereo, 48 kHz).
 
+#include "replace_file.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -74,17 +76,18 @@ int main (int argc, char** argv)
     audio.applyGain (0.8f / juce::jmax (0.001f, audio.getMagnitude (0, audio.getNumSamples())));
 
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    juce::TemporaryFile temporary (file);
+    const bool written = quillmere::cli::writeReplacing (file, [&audio] (const juce::File& temporary)
     {
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (new juce::FileOutputStream (temporary.getFile()), sampleRate, 2, 24, {}, 0));
-        if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-        {
-            std::cerr << "quillmere-demo-input: cannot write " << file.getFullPathName() << "\n";
-            return 1;
-        }
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary);
+        if (! stream->openedOk())
+            return false;
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release(); // the writer owns it now
+        return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    });
+    if (! written)
     {
         std::cerr << "quillmere-demo-input: cannot write " << file.getFullPathName() << "\n";
         return 1;

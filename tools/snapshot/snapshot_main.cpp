@@ -3,6 +3,7 @@
 
 #include "PluginEditor.h"
 #include "command_line.h"
+#include "replace_file.h"
 
 #include <iostream>
 
@@ -114,17 +115,12 @@ int main (int argc, char** argv)
     }
 
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (options.output);
-    juce::TemporaryFile temporary (file);
+    const bool written = quillmere::cli::writeReplacing (file, [&image] (const juce::File& temporary)
     {
-        juce::FileOutputStream out (temporary.getFile());
-        juce::PNGImageFormat png;
-        if (! out.openedOk() || ! png.writeImageToStream (image, out))
-        {
-            std::cerr << "quillmere-snapshot: cannot write " << file.getFullPathName() << "\n";
-            return 1;
-        }
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
+        juce::FileOutputStream out (temporary);
+        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    });
+    if (! written)
     {
         std::cerr << "quillmere-snapshot: cannot write " << file.getFullPathName() << "\n";
         return 1;
