@@ -1,7 +1,8 @@
 // The plug-in as a DAW runs it: the built VST3 hosted by JUCE's VST3 hosting,
-// against the engine alone on the same audio (also taking turns, for their
-// ratio), and with silent, noisy and denormal input. The "realtime" counter is seconds of 48 kHz stereo audio
-// per second of CPU.
+// against the engine alone on the same audio (taking turns, for their ratio),
+// with that overhead split into JUCE's layers and the rest, and with silent,
+// noisy and denormal input. The "realtime" counter is seconds of 48 kHz
+// stereo audio per second of CPU.
 
 #include "granular_engine.h"
 #include "plugin_host.h"
@@ -188,6 +189,21 @@ void run (benchmark::State& state, Setting s, Input kind)
     reportRealtime (state);
 }
 
+// What every runner above does besides processing: refilling the block with
+// its input. It is part of each figure, so it is subtracted from the
+// bypassed one to leave JUCE's layers alone.
+void inputCopy (benchmark::State& state)
+{
+    const auto timed = makeInput (Input::noise);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (timed, true);
+        benchmark::DoNotOptimize (buffer.getWritePointer (0));
+        benchmark::ClobberMemory();
+    }
+}
+
 void engineAlone (benchmark::State& state, Setting s, Input kind) { run<EngineRunner> (state, s, kind); }
 void hostedVst3 (benchmark::State& state, Setting s, Input kind) { run<HostedRunner> (state, s, kind); }
 void hostedBypassed (benchmark::State& state, Setting s, Input kind) { run<BypassedRunner> (state, s, kind); }
@@ -207,19 +223,78 @@ void overhead (benchmark::State& state, Setting s)
     state.counters["hosted_realtime"] = t.audio / t.second;
     state.counters["overhead_percent"] = 100.0 * (t.second / t.first - 1.0);
 }
+
+// JUCE's VST3 layers as they cost beside the engine: the engine alone against
+// the engine alone plus a bypassed hosted block (which passes the block through
+// in place, so it needs no refill). Their code and data take cache from the
+// engine, so this is more than the bypassed block timed on its own.
+struct EngineAfterBypassedLayers
+{
+    EngineAfterBypassedLayers (const Setting& s) : engine (s, Input::noise), layers (s, Input::noise) {}
+
+    bool ready() const { return layers.ready(); }
+
+    void block()
+    {
+        layers.plugin->processBlock (layers.buffer, layers.midi);
+        engine.block();
+    }
+
+    EngineRunner engine;
+    BypassedRunner layers;
+};
+
+void layersBesideEngine (benchmark::State& state, Setting s)
+{
+    EngineRunner engine (s, Input::noise);
+    EngineAfterBypassedLayers both (s);
+    if (! both.ready())
+    {
+        state.SkipWithError ("cannot load the VST3 bundle");
+        return;
+    }
+    const auto t = takeTurns (state, engine, both, blockSize / sampleRate);
+    state.counters["layers_percent"] = 100.0 * (t.second / t.first - 1.0);
+}
+
+// Silent or denormal input against noise, hosted, taking turns: a denormal
+// slow-down would show as a cost above the noise's.
+void inputAgainstNoise (benchmark::State& state, Input kind)
+{
+    HostedRunner noise (typical, Input::noise);
+    HostedRunner other (typical, kind);
+    if (! noise.ready() || ! other.ready())
+    {
+        state.SkipWithError ("cannot load the VST3 bundle");
+        return;
+    }
+    const auto t = takeTurns (state, noise, other, blockSize / sampleRate);
+    state.counters["extra_percent"] = 100.0 * (t.second / t.first - 1.0);
+}
+
+// The method's own bias: the same subject on both sides of the turns.
+void sameSubjectTwice (benchmark::State& state)
+{
+    EngineRunner first (typical, Input::noise);
+    EngineRunner second (typical, Input::noise);
+    const auto t = takeTurns (state, first, second, blockSize / sampleRate);
+    state.counters["overhead_percent"] = 100.0 * (t.second / t.first - 1.0);
+}
 } // namespace
 
 // Five runs each, for the median: one run's ratio moves by a per cent or so
 // with the load of a shared machine.
 BENCHMARK_CAPTURE (overhead, typical, typical)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK_CAPTURE (overhead, frozen_dense, frozenDense)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK_CAPTURE (layersBesideEngine, typical, typical)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (sameSubjectTwice)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK_CAPTURE (hostedBypassed, typical, typical, Input::noise);
+BENCHMARK (inputCopy);
 
 BENCHMARK_CAPTURE (engineAlone, typical, typical, Input::noise);
 BENCHMARK_CAPTURE (hostedVst3, typical, typical, Input::noise);
 BENCHMARK_CAPTURE (engineAlone, frozen_dense, frozenDense, Input::noise);
 BENCHMARK_CAPTURE (hostedVst3, frozen_dense, frozenDense, Input::noise);
 
-BENCHMARK_CAPTURE (hostedVst3, typical_noise, typical, Input::noise);
-BENCHMARK_CAPTURE (hostedVst3, typical_silence, typical, Input::silence);
-BENCHMARK_CAPTURE (hostedVst3, typical_denormals, typical, Input::denormals);
+BENCHMARK_CAPTURE (inputAgainstNoise, silence, Input::silence)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK_CAPTURE (inputAgainstNoise, denormals, Input::denormals)->Repetitions (5)->ReportAggregatesOnly (true);
