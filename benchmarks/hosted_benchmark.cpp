@@ -4,7 +4,7 @@
 // noisy and denormal input. The "realtime" counter is seconds of 48 kHz
 // stereo audio per second of CPU.
 
-#include "granular_engine.h"
+#include "block_runners.h"
 #include "plugin_host.h"
 #include "take_turns.h"
 
@@ -20,30 +20,18 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-
-struct Setting
-{
-    float entropy, density;
-    bool freeze;
-    float orbit;
-};
-
-const Setting typical { 0.5f, 0.5f, false, 1.0f };
-const Setting frozenDense { 0.6f, 1.0f, true, 2.0f };
+using namespace bench;
 
 enum class Input { noise, silence, denormals };
 
 juce::AudioBuffer<float> makeInput (Input kind)
 {
-    juce::Random random (7);
+    if (kind == Input::noise)
+        return noiseBlock();
     juce::AudioBuffer<float> buffer (2, blockSize);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (ch, i, kind == Input::noise ? random.nextFloat() - 0.5f
-                                   : kind == Input::silence ? 0.0f
-                                                            : std::numeric_limits<float>::denorm_min() * (float) (1 + i));
+            buffer.setSample (ch, i, kind == Input::silence ? 0.0f : std::numeric_limits<float>::denorm_min() * (float) (1 + i));
     return buffer;
 }
 
@@ -95,44 +83,14 @@ void reportRealtime (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Two seconds before timing, so the capture buffer is full and grains run.
-constexpr int warmUpBlocks = (int) (2.0 * sampleRate) / blockSize;
-
-struct EngineRunner
-{
-    EngineRunner (const Setting& s, Input kind) : setting (s), timed (makeInput (kind))
-    {
-        engine.prepare (sampleRate, blockSize);
-        const auto input = makeInput (Input::noise);
-        for (int i = 0; i < warmUpBlocks; ++i)
-        {
-            buffer.makeCopyOf (input, true);
-            engine.process (buffer, buffer, s.entropy, s.density, false, s.orbit);
-        }
-    }
-
-    bool ready() const { return true; }
-
-    void block()
-    {
-        buffer.makeCopyOf (timed, true);
-        engine.process (buffer, buffer, setting.entropy, setting.density, setting.freeze, setting.orbit);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    Setting setting;
-    GranularEngine engine;
-    const juce::AudioBuffer<float> timed;
-    juce::AudioBuffer<float> buffer { 2, blockSize };
-};
-
 struct HostedRunner
 {
-    HostedRunner (const Setting& s, Input kind) : plugin (loadPlugin ({ s.entropy, s.density, false, s.orbit })), timed (makeInput (kind))
+    explicit HostedRunner (const Setting& s, juce::AudioBuffer<float> timedInput = noiseBlock())
+        : plugin (loadPlugin ({ s.entropy, s.density, false, s.orbit })), timed (std::move (timedInput))
     {
         if (plugin == nullptr)
             return;
-        const auto input = makeInput (Input::noise);
+        const auto input = noiseBlock();
         for (int i = 0; i < warmUpBlocks; ++i)
         {
             buffer.makeCopyOf (input, true);
@@ -167,7 +125,8 @@ struct HostedRunner
 // plug-in pays on top of its processing.
 struct BypassedRunner : HostedRunner
 {
-    BypassedRunner (const Setting& s, Input kind) : HostedRunner (s, kind)
+    explicit BypassedRunner (const Setting& s, juce::AudioBuffer<float> timedInput = noiseBlock())
+        : HostedRunner (s, std::move (timedInput))
     {
         if (plugin != nullptr)
             if (auto* bypass = quillmere::host::findParameter (*plugin, "Bypass"))
@@ -175,15 +134,22 @@ struct BypassedRunner : HostedRunner
     }
 };
 
+// Whether every runner has its plug-in; if not, the benchmark is skipped.
+template <typename... Runners>
+bool loaded (benchmark::State& state, const Runners&... runners)
+{
+    if ((runners.ready() && ...))
+        return true;
+    state.SkipWithError ("cannot load the VST3 bundle");
+    return false;
+}
+
 template <typename Runner>
 void run (benchmark::State& state, Setting s, Input kind)
 {
-    Runner runner (s, kind);
-    if (! runner.ready())
-    {
-        state.SkipWithError ("cannot load the VST3 bundle");
+    Runner runner (s, makeInput (kind));
+    if (! loaded (state, runner))
         return;
-    }
     for (auto _ : state)
         runner.block();
     reportRealtime (state);
@@ -194,7 +160,7 @@ void run (benchmark::State& state, Setting s, Input kind)
 // bypassed one to leave JUCE's layers alone.
 void inputCopy (benchmark::State& state)
 {
-    const auto timed = makeInput (Input::noise);
+    const auto timed = noiseBlock();
     juce::AudioBuffer<float> buffer (2, blockSize);
     for (auto _ : state)
     {
@@ -211,17 +177,14 @@ void hostedBypassed (benchmark::State& state, Setting s, Input kind) { run<Bypas
 // The two taking turns; "overhead" is the hosted plug-in's extra time in per cent.
 void overhead (benchmark::State& state, Setting s)
 {
-    EngineRunner engine (s, Input::noise);
-    HostedRunner hosted (s, Input::noise);
-    if (! hosted.ready())
-    {
-        state.SkipWithError ("cannot load the VST3 bundle");
+    EngineRunner engine (s);
+    HostedRunner hosted (s);
+    if (! loaded (state, hosted))
         return;
-    }
     const auto t = takeTurns (state, engine, hosted, blockSize / sampleRate);
     state.counters["engine_realtime"] = t.audio / t.first;
     state.counters["hosted_realtime"] = t.audio / t.second;
-    state.counters["overhead_percent"] = 100.0 * (t.second / t.first - 1.0);
+    state.counters["overhead_percent"] = t.secondExtraPercent();
 }
 
 // JUCE's VST3 layers as they cost beside the engine: the engine alone against
@@ -230,7 +193,7 @@ void overhead (benchmark::State& state, Setting s)
 // engine, so this is more than the bypassed block timed on its own.
 struct EngineAfterBypassedLayers
 {
-    EngineAfterBypassedLayers (const Setting& s) : engine (s, Input::noise), layers (s, Input::noise) {}
+    EngineAfterBypassedLayers (const Setting& s) : engine (s), layers (s) {}
 
     bool ready() const { return layers.ready(); }
 
@@ -246,39 +209,33 @@ struct EngineAfterBypassedLayers
 
 void layersBesideEngine (benchmark::State& state, Setting s)
 {
-    EngineRunner engine (s, Input::noise);
+    EngineRunner engine (s);
     EngineAfterBypassedLayers both (s);
-    if (! both.ready())
-    {
-        state.SkipWithError ("cannot load the VST3 bundle");
+    if (! loaded (state, both))
         return;
-    }
     const auto t = takeTurns (state, engine, both, blockSize / sampleRate);
-    state.counters["layers_percent"] = 100.0 * (t.second / t.first - 1.0);
+    state.counters["layers_percent"] = t.secondExtraPercent();
 }
 
 // Silent or denormal input against noise, hosted, taking turns: a denormal
 // slow-down would show as a cost above the noise's.
 void inputAgainstNoise (benchmark::State& state, Input kind)
 {
-    HostedRunner noise (typical, Input::noise);
-    HostedRunner other (typical, kind);
-    if (! noise.ready() || ! other.ready())
-    {
-        state.SkipWithError ("cannot load the VST3 bundle");
+    HostedRunner onNoise (typical);
+    HostedRunner other (typical, makeInput (kind));
+    if (! loaded (state, onNoise, other))
         return;
-    }
-    const auto t = takeTurns (state, noise, other, blockSize / sampleRate);
-    state.counters["extra_percent"] = 100.0 * (t.second / t.first - 1.0);
+    const auto t = takeTurns (state, onNoise, other, blockSize / sampleRate);
+    state.counters["extra_percent"] = t.secondExtraPercent();
 }
 
 // The method's own bias: the same subject on both sides of the turns.
 void sameSubjectTwice (benchmark::State& state)
 {
-    EngineRunner first (typical, Input::noise);
-    EngineRunner second (typical, Input::noise);
+    EngineRunner first (typical);
+    EngineRunner second (typical);
     const auto t = takeTurns (state, first, second, blockSize / sampleRate);
-    state.counters["overhead_percent"] = 100.0 * (t.second / t.first - 1.0);
+    state.counters["overhead_percent"] = t.secondExtraPercent();
 }
 } // namespace
 

@@ -4,64 +4,18 @@
 // denormal guard, the four parameter lookups by ID and the channel views.
 
 #include "PluginProcessor.h"
+#include "block_runners.h"
 #include "take_turns.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-
-struct Setting
-{
-    float entropy, density, orbit;
-};
-
-const Setting typical { 0.5f, 0.5f, 1.0f };
-const Setting frozenDense { 0.6f, 1.0f, 2.0f }; // and Freeze on
-
-juce::AudioBuffer<float> noise()
-{
-    juce::Random random (7);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
-    return buffer;
-}
-
-// Two seconds before timing, so the capture buffer is full and grains run.
-constexpr int warmUpBlocks = (int) (2.0 * sampleRate) / blockSize;
-
-struct EngineRunner
-{
-    EngineRunner (const Setting& s, bool frozen) : setting (s), freeze (frozen)
-    {
-        engine.prepare (sampleRate, blockSize);
-        for (int i = 0; i < warmUpBlocks; ++i)
-            step (false);
-    }
-
-    void step (bool frozen)
-    {
-        buffer.makeCopyOf (input, true);
-        engine.process (buffer, buffer, setting.entropy, setting.density, frozen, setting.orbit);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    void block() { step (freeze); }
-
-    Setting setting;
-    bool freeze;
-    GranularEngine engine;
-    const juce::AudioBuffer<float> input = noise();
-    juce::AudioBuffer<float> buffer { 2, blockSize };
-};
+using namespace bench;
 
 struct ProcessorRunner
 {
-    ProcessorRunner (const Setting& s, bool frozen)
+    explicit ProcessorRunner (const Setting& s)
     {
         set ("entropy", s.entropy);
         set ("density", s.density);
@@ -69,7 +23,7 @@ struct ProcessorRunner
         processor.prepareToPlay (sampleRate, blockSize);
         for (int i = 0; i < warmUpBlocks; ++i)
             block();
-        set ("freeze", frozen ? 1.0f : 0.0f);
+        set ("freeze", s.freeze ? 1.0f : 0.0f);
     }
 
     void set (const char* id, float plain)
@@ -86,22 +40,22 @@ struct ProcessorRunner
     }
 
     QuillMereAudioProcessor processor;
-    const juce::AudioBuffer<float> input = noise();
+    const juce::AudioBuffer<float> input = noiseBlock();
     juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::MidiBuffer midi;
 };
 
-void processorOverhead (benchmark::State& state, Setting s, bool frozen)
+void processorOverhead (benchmark::State& state, Setting s)
 {
-    EngineRunner engine (s, frozen);
-    ProcessorRunner processor (s, frozen);
+    EngineRunner engine (s);
+    ProcessorRunner processor (s);
     const auto t = takeTurns (state, engine, processor, blockSize / sampleRate);
     state.counters["engine_realtime"] = t.audio / t.first;
     state.counters["processor_realtime"] = t.audio / t.second;
-    state.counters["overhead_percent"] = 100.0 * (t.second / t.first - 1.0);
+    state.counters["overhead_percent"] = t.secondExtraPercent();
 }
 } // namespace
 
 // Five runs each, for the median.
-BENCHMARK_CAPTURE (processorOverhead, typical, typical, false)->Repetitions (5)->ReportAggregatesOnly (true);
-BENCHMARK_CAPTURE (processorOverhead, frozen_dense, frozenDense, true)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK_CAPTURE (processorOverhead, typical, typical)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK_CAPTURE (processorOverhead, frozen_dense, frozenDense)->Repetitions (5)->ReportAggregatesOnly (true);

@@ -11,6 +11,9 @@ struct TurnSeconds
 {
     double audio; // seconds of audio each subject processed
     double first, second; // seconds each subject took
+
+    // How much longer the second took than the first, in per cent.
+    double secondExtraPercent() const { return 100.0 * (second / first - 1.0); }
 };
 
 template <typename First, typename Second>
