@@ -1,8 +1,8 @@
-// Minutes of audio per sample rate and bus layout through the processor, with everything a
-// host may throw at it: any layout, block sizes from 0 to 8192 (larger than
-// prepared too), automation every block, and input of noise, silence, full
-// scale, denormals and NaN/infinity bursts. No crash, and finite input always
-// gives finite output.
+// Minutes of audio per sample rate and bus layout through the processor, with
+// everything a host may throw at it: any layout, block sizes from 0 to 8192
+// (larger than prepared too), automation every block, and input of noise,
+// silence, full scale, denormals and NaN/infinity bursts. No crash, and finite
+// input always gives finite output.
 
 #include "PluginProcessor.h"
 #include "bus_layouts.h"
