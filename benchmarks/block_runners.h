@@ -29,12 +29,17 @@ constexpr int warmUpBlocks = (int) (2.0 * sampleRate) / blockSize;
 
 inline juce::AudioBuffer<float> noiseBlock() { return noise (2, blockSize, 7); }
 
+// The engine's draws in the runners that can reach it, so that two of them
+// given the same input play the same grains and do the same work.
+constexpr juce::int64 drawSeed = 42;
+
 // The engine alone, refilling its block with `timed` each time.
 struct EngineRunner
 {
     explicit EngineRunner (const Setting& s, juce::AudioBuffer<float> timedInput = noiseBlock())
         : setting (s), timed (std::move (timedInput))
     {
+        engine.setRandomSeed (drawSeed);
         engine.prepare (sampleRate, blockSize);
         const auto input = noiseBlock();
         for (int i = 0; i < warmUpBlocks; ++i)

@@ -1,14 +1,19 @@
 // The plug-in as a DAW runs it: the built VST3 hosted by JUCE's VST3 hosting,
 // against the engine alone on the same audio (taking turns, for their ratio),
-// with that overhead split into JUCE's layers and the rest, and with silent,
-// noisy and denormal input. The "realtime" counter is seconds of 48 kHz
-// stereo audio per second of CPU.
+// through JUCE's host and at the VST3's own entry point, with that overhead
+// split into JUCE's layers and the rest, and with silent, noisy and denormal
+// input. The "realtime" counter is seconds of 48 kHz stereo audio per second
+// of CPU.
 
 #include "block_runners.h"
 #include "plugin_host.h"
 #include "take_turns.h"
 
 #include <benchmark/benchmark.h>
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
 
 #include <dirent.h>
 #include <sched.h>
@@ -134,6 +139,72 @@ struct BypassedRunner : HostedRunner
     }
 };
 
+// The VST3's own entry point called as a DAW's audio thread calls it: the
+// bundle's IAudioProcessor::process with the host's buffers, and no work of
+// JUCE's host side (its bus mapping, parameter queues and MIDI lists are the
+// host's cost, which any DAW pays in its own way). Set up, and parameters
+// delivered, through JUCE's hosting first.
+struct EntryPointRunner : HostedRunner
+{
+    explicit EntryPointRunner (const Setting& s, juce::AudioBuffer<float> timedInput = noiseBlock())
+        : HostedRunner (s, std::move (timedInput))
+    {
+        if (plugin == nullptr)
+            return;
+        plugin->processBlock (buffer, midi); // delivers the last parameter change
+        struct : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+        plugin->getExtensions (visitor);
+        auto* component = visitor.component;
+        if (component == nullptr
+            || component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor) != Steinberg::kResultOk)
+        {
+            processor = nullptr;
+            return;
+        }
+        inputBus.numChannels = outputBus.numChannels = 2;
+        inputBus.channelBuffers32 = const_cast<float**> (timedCopy.getArrayOfWritePointers());
+        outputBus.channelBuffers32 = const_cast<float**> (buffer.getArrayOfWritePointers());
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = blockSize;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        context.sampleRate = sampleRate;
+        data.processContext = &context;
+        if (processor->process (data) != Steinberg::kResultTrue)
+        {
+            processor->release();
+            processor = nullptr;
+        }
+    }
+
+    ~EntryPointRunner()
+    {
+        if (processor != nullptr)
+            processor->release();
+    }
+
+    bool ready() const { return processor != nullptr; }
+
+    void block()
+    {
+        timedCopy.makeCopyOf (timed, true);
+        processor->process (data);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    juce::AudioBuffer<float> timedCopy { 2, blockSize };
+    Steinberg::Vst::AudioBusBuffers inputBus, outputBus;
+    Steinberg::Vst::ProcessContext context {};
+    Steinberg::Vst::ProcessData data;
+};
+
 // Whether every runner has its plug-in; if not, the benchmark is skipped.
 template <typename... Runners>
 bool loaded (benchmark::State& state, const Runners&... runners)
@@ -174,11 +245,13 @@ void engineAlone (benchmark::State& state, Setting s, Input kind) { run<EngineRu
 void hostedVst3 (benchmark::State& state, Setting s, Input kind) { run<HostedRunner> (state, s, kind); }
 void hostedBypassed (benchmark::State& state, Setting s, Input kind) { run<BypassedRunner> (state, s, kind); }
 
-// The two taking turns; "overhead" is the hosted plug-in's extra time in per cent.
-void overhead (benchmark::State& state, Setting s)
+// The engine alone and a hosted runner taking turns; "overhead" is the hosted
+// plug-in's extra time in per cent.
+template <typename Hosted>
+void overheadOf (benchmark::State& state, Setting s)
 {
     EngineRunner engine (s);
-    HostedRunner hosted (s);
+    Hosted hosted (s);
     if (! loaded (state, hosted))
         return;
     const auto t = takeTurns (state, engine, hosted, blockSize / sampleRate);
@@ -186,6 +259,12 @@ void overhead (benchmark::State& state, Setting s)
     state.counters["hosted_realtime"] = t.audio / t.second;
     state.counters["overhead_percent"] = t.secondExtraPercent();
 }
+
+// Through JUCE's hosting, host side included.
+void overhead (benchmark::State& state, Setting s) { overheadOf<HostedRunner> (state, s); }
+
+// At the VST3's entry point: the plug-in's own cost, with no host's around it.
+void entryPointOverhead (benchmark::State& state, Setting s) { overheadOf<EntryPointRunner> (state, s); }
 
 // JUCE's VST3 layers as they cost beside the engine: the engine alone against
 // the engine alone plus a bypassed hosted block (which passes the block through
@@ -243,6 +322,8 @@ void sameSubjectTwice (benchmark::State& state)
 // with the load of a shared machine.
 BENCHMARK_CAPTURE (overhead, typical, typical)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK_CAPTURE (overhead, frozen_dense, frozenDense)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK_CAPTURE (entryPointOverhead, typical, typical)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK_CAPTURE (entryPointOverhead, frozen_dense, frozenDense)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK_CAPTURE (layersBesideEngine, typical, typical)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (sameSubjectTwice)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK_CAPTURE (hostedBypassed, typical, typical, Input::noise);

@@ -2,12 +2,19 @@
 // (no VST3 layers) against the engine alone on the same audio, taking turns.
 // What separates them is the processor's work around the engine: the
 // denormal guard, the four parameter lookups by ID and the channel views.
+// Both engines draw from the same seed, so they play the same grains.
 
 #include "PluginProcessor.h"
 #include "block_runners.h"
 #include "take_turns.h"
 
 #include <benchmark/benchmark.h>
+
+// Reaches the processor's engine to give it the runners' draws.
+struct QuillMereProcessorProbe
+{
+    static GranularEngine& engine (QuillMereAudioProcessor& p) { return p.engine; }
+};
 
 namespace
 {
@@ -20,6 +27,7 @@ struct ProcessorRunner
         set ("entropy", s.entropy);
         set ("density", s.density);
         set ("orbit", s.orbit);
+        QuillMereProcessorProbe::engine (processor).setRandomSeed (drawSeed);
         processor.prepareToPlay (sampleRate, blockSize);
         for (int i = 0; i < warmUpBlocks; ++i)
             block();

@@ -40,6 +40,8 @@ public:
     juce::AudioProcessorValueTreeState parameterState;
 
 private:
+    friend struct QuillMereProcessorProbe;
+
     GranularEngine engine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillMereAudioProcessor)
