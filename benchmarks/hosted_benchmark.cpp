@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -245,19 +246,28 @@ void engineAlone (benchmark::State& state, Setting s, Input kind) { run<EngineRu
 void hostedVst3 (benchmark::State& state, Setting s, Input kind) { run<HostedRunner> (state, s, kind); }
 void hostedBypassed (benchmark::State& state, Setting s, Input kind) { run<BypassedRunner> (state, s, kind); }
 
-// The engine alone and a hosted runner taking turns; "overhead" is the hosted
-// plug-in's extra time in per cent.
+// The engine alone and `Subject` taking turns; nothing if the subject has no
+// plug-in.
+template <typename Subject>
+std::optional<TurnSeconds> againstEngineAlone (benchmark::State& state, const Setting& s)
+{
+    EngineRunner engine (s);
+    Subject subject (s);
+    if (! loaded (state, subject))
+        return std::nullopt;
+    return takeTurns (state, engine, subject, blockSize / sampleRate);
+}
+
+// "overhead" is the hosted plug-in's extra time in per cent.
 template <typename Hosted>
 void overheadOf (benchmark::State& state, Setting s)
 {
-    EngineRunner engine (s);
-    Hosted hosted (s);
-    if (! loaded (state, hosted))
-        return;
-    const auto t = takeTurns (state, engine, hosted, blockSize / sampleRate);
-    state.counters["engine_realtime"] = t.audio / t.first;
-    state.counters["hosted_realtime"] = t.audio / t.second;
-    state.counters["overhead_percent"] = t.secondExtraPercent();
+    if (const auto t = againstEngineAlone<Hosted> (state, s))
+    {
+        state.counters["engine_realtime"] = t->audio / t->first;
+        state.counters["hosted_realtime"] = t->audio / t->second;
+        state.counters["overhead_percent"] = t->secondExtraPercent();
+    }
 }
 
 // Through JUCE's hosting, host side included.
@@ -288,12 +298,8 @@ struct EngineAfterBypassedLayers
 
 void layersBesideEngine (benchmark::State& state, Setting s)
 {
-    EngineRunner engine (s);
-    EngineAfterBypassedLayers both (s);
-    if (! loaded (state, both))
-        return;
-    const auto t = takeTurns (state, engine, both, blockSize / sampleRate);
-    state.counters["layers_percent"] = t.secondExtraPercent();
+    if (const auto t = againstEngineAlone<EngineAfterBypassedLayers> (state, s))
+        state.counters["layers_percent"] = t->secondExtraPercent();
 }
 
 // Silent or denormal input against noise, hosted, taking turns: a denormal
