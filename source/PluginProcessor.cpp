@@ -1,10 +1,9 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
+#include "saved_state_check.h"
 
 #include <cmath>
-#include <cstring>
-#include <string_view>
 
 namespace
 {
@@ -113,38 +112,9 @@ void QuillMereAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-namespace
-{
-// Whether JUCE's XML reader can take a state's text. It runs past the end of
-// text that is not valid UTF-8, and loops forever on a processing instruction
-// followed by text inside an element, so a corrupt project could crash or
-// hang the host. States the plug-in saves are valid UTF-8 with no processing
-// instruction but the XML declaration.
-bool holdsReadableText (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 8)
-        return false;
-    const auto length = juce::jmin (sizeInBytes - 8, (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
-    const auto* text = static_cast<const char*> (data) + 8;
-    if (length <= 0 || ! juce::CharPointer_UTF8::isValidString (text, length))
-        return false;
-
-    const std::string_view view (text, ::strnlen (text, (size_t) length));
-    auto instruction = view.find ("<?");
-    if (instruction != std::string_view::npos && instruction == view.find_first_not_of (" \t\r\n"))
-    {
-        const auto declarationEnd = view.find ("?>", instruction + 2);
-        if (declarationEnd == std::string_view::npos)
-            return false;
-        instruction = view.find ("<?", declarationEnd + 2);
-    }
-    return instruction == std::string_view::npos;
-}
-} // namespace
-
 void QuillMereAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! holdsReadableText (data, sizeInBytes))
+    if (! SavedStateCheck::holdsWellFormedText (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

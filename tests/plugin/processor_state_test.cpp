@@ -1,4 +1,5 @@
 #include "processor_parameters.h"
+#include "watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,31 @@ TEST (ProcessorState, IgnoresUnreadableStates)
         setPlain (p, "orbit", 1.5f);
         p.setStateInformation (c.bytes.getData(), (int) c.bytes.getSize());
         expectValues (p, { 0.0f, 0.5f, 0.0f, 1.5f }, c.name);
+    }
+}
+
+// Every state that once crashed or hung the plug-in (found by the state
+// fuzzer) is kept as a file. Each must be ignored, within seconds.
+TEST (ProcessorState, IgnoresEveryStateThatOnceCrashedOrHungIt)
+{
+    auto files = juce::File (QUILLMERE_STATE_REGRESSIONS).findChildFiles (juce::File::findFiles, false);
+    files.sort();
+    ASSERT_FALSE (files.isEmpty());
+
+    const Values current { 0.2f, 0.3f, 1.0f, 2.0f };
+    for (const auto& file : files)
+    {
+        const auto name = file.getFileName().toStdString();
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes)) << name;
+
+        QuillMereAudioProcessor p;
+        setValues (p, current);
+        {
+            const Watchdog watchdog (std::chrono::seconds (10), "loading the state " + name);
+            p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        }
+        expectValues (p, current, name);
     }
 }
 
