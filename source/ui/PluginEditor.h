@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "plugin/PluginProcessor.h"
 #include "VantorLookAndFeel.h"
 
 #include <vector>
@@ -32,6 +32,27 @@ public:
 
     static constexpr int numParticles = 300;
 
+    // The window's geometry in pixels, for its layout and painting and for
+    // the tests that check them.
+    static constexpr int windowWidth = 740;
+    static constexpr int windowHeight = 500;
+    static constexpr int knobWidth = 90;
+    static constexpr int knobHeight = 95; // with the value box below the knob
+    static constexpr int valueBoxWidth = 75;
+    static constexpr int valueBoxHeight = 22;
+    static constexpr int edgeMargin = 35;
+    static constexpr int upperRowTop = 120;
+    static constexpr int lowerRowTop = 270;
+    static constexpr float emblemWidth = 140.0f;
+    static constexpr float emblemHeight = 160.0f;
+
+    // Where the particle field and the emblem are centred in a window of this size.
+    static juce::Point<float> fieldCentre (int width, int height) { return { (float) width / 2.0f, (float) height / 2.0f + 20.0f }; }
+
+    // The box of the title, and of a knob's caption above the knob.
+    static juce::Rectangle<int> titleBox (int width) { return { 0, 15, width, 60 }; }
+    static juce::Rectangle<int> captionBox (juce::Rectangle<int> knob) { return { knob.getX() - 15, knob.getY() - 25, knob.getWidth() + 30, 22 }; }
+
 private:
     friend struct QuillMereEditorProbe;
 
@@ -42,8 +63,8 @@ private:
     void seedParticles();
     void setupKnob (juce::Slider& slider, const char* parameterId, std::unique_ptr<SliderAttachment>& attachment);
     void showFreezeSwitchIn (bool frozenScheme);
-    void paintParticles (juce::Graphics& g, bool frozen, float cx, float cy);
-    void paintEmblem (juce::Graphics& g, bool frozen, float cx, float cy);
+    void paintParticles (juce::Graphics& g, bool frozen, juce::Point<float> centre);
+    void paintEmblem (juce::Graphics& g, bool frozen, juce::Point<float> centre);
 
     QuillMereAudioProcessor& processorRef;
     VantorLookAndFeel customLookAndFeel;

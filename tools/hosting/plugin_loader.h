@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/parameter_table.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace quillmere::host
@@ -29,4 +31,9 @@ juce::String lv2PluginUri (const juce::File& bundle);
 
 // The hosted parameter with this name, or null.
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name);
+
+// Sets one of QuillMere's parameters from its plain value as host automation
+// does, in one gesture; it reaches the plug-in with the next block. False when
+// the hosted plug-in has no such parameter.
+bool setPlainValue (juce::AudioPluginInstance& instance, const quillmere::ParameterDescription& parameter, float plain);
 } // namespace quillmere::host

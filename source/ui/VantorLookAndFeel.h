@@ -19,6 +19,8 @@ public:
     explicit VantorLookAndFeel (const TypefaceRequest& requestTypeface);
     ~VantorLookAndFeel() override;
 
+    // The title asks for its typeface here: a font that names no family gets
+    // the "Comic Sans MS" the constructor found, any other the standard lookup.
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
 
     void fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;

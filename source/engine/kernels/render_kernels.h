@@ -9,16 +9,14 @@
 //   Narrow, a narrower interface for the last voices, and widen, which
 //   turns its Float into this one's with the extra lanes zero.
 // Float supports + - * directly. Included inside the instruction-set region
-// after vector_trig.h; everything here has internal linkage.
+// after vector_trig.h; everything here has internal linkage. The kernels are
+// flattened ([[gnu::flatten]]): their helpers take and return vectors, which
+// a call would pass through the stack.
 
 namespace
 {
 namespace kernels
 {
-// The kernels are flattened: their helpers take and return vectors, which a
-// call would pass through the stack.
-#define QUILLMERE_KERNEL [[gnu::flatten]]
-
 // The reference's fold, repeated additions and all; a position so far out
 // that adding a buffer length no longer moves it is reduced exactly instead.
 inline float foldIntoBufferSlowly (float position, float length) noexcept
@@ -238,7 +236,7 @@ void playVoices (GrainVoicePool& voices, int first, const float* captureLeft, co
 }
 
 template <typename V>
-QUILLMERE_KERNEL void renderVoices (GrainVoicePool& voices, const float* captureLeft, const float* captureRight,
+[[gnu::flatten]] void renderVoices (GrainVoicePool& voices, const float* captureLeft, const float* captureRight,
                                     int bufferLength, float* wetLeft, float* wetRight, int numSamples) noexcept
 {
     using Float = typename V::Float;
@@ -318,7 +316,7 @@ void storePart (float* destination, typename V::Float value, int n) noexcept
 }
 
 template <typename V>
-QUILLMERE_KERNEL void applyOrbit (const float* orbitPhases, float* wetLeft, float* wetRight, int numSamples) noexcept
+[[gnu::flatten]] void applyOrbit (const float* orbitPhases, float* wetLeft, float* wetRight, int numSamples) noexcept
 {
     using Float = typename V::Float;
     const Float one = V::broadcast (1.0f);
@@ -342,13 +340,13 @@ QUILLMERE_KERNEL void applyOrbit (const float* orbitPhases, float* wetLeft, floa
 }
 
 template <typename V>
-QUILLMERE_KERNEL void sines (const float* x, float* result, int count) noexcept
+[[gnu::flatten]] void sines (const float* x, float* result, int count) noexcept
 {
     forEachVector<V> (count, [&] (int i, int n) { storePart<V> (result + i, trig::sin<V> (loadPart<V> (x + i, n)), n); });
 }
 
 template <typename V>
-QUILLMERE_KERNEL void cosines (const float* x, float* result, int count) noexcept
+[[gnu::flatten]] void cosines (const float* x, float* result, int count) noexcept
 {
     forEachVector<V> (count, [&] (int i, int n) { storePart<V> (result + i, trig::cos<V> (loadPart<V> (x + i, n)), n); });
 }
@@ -359,6 +357,5 @@ constexpr EngineKernels makeKernels (InstructionSet set) noexcept
     return { set, renderVoices<V>, applyOrbit<V>, sines<V>, cosines<V> };
 }
 
-#undef QUILLMERE_KERNEL
 } // namespace kernels
 } // namespace

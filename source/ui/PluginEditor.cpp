@@ -1,23 +1,18 @@
 #include "PluginEditor.h"
 
+#include "plugin/parameter_table.h"
+
 #include <cmath>
 
 namespace
 {
 constexpr float twoPi = 6.2831855f;
 
-constexpr int knobWidth = 90;
-constexpr int knobHeight = 95;
-constexpr int edgeMargin = 35;
-constexpr int upperRowTop = 120;
-constexpr int lowerRowTop = 270;
-
 const juce::Colour normalBackgroundColour = juce::Colour::fromRGB (240, 240, 245);
 const juce::Colour frozenBackgroundColour = juce::Colour::fromRGB (15, 15, 20);
 const juce::Colour emblemFillColour = juce::Colour::fromRGB (220, 220, 225);
 
-constexpr float emblemWidth = 140.0f;
-constexpr float emblemHeight = 160.0f;
+namespace parameters = quillmere::parameters;
 } // namespace
 
 QuillMereAudioProcessorEditor::QuillMereAudioProcessorEditor (QuillMereAudioProcessor& p)
@@ -28,17 +23,17 @@ QuillMereAudioProcessorEditor::QuillMereAudioProcessorEditor (QuillMereAudioProc
 QuillMereAudioProcessorEditor::QuillMereAudioProcessorEditor (QuillMereAudioProcessor& p, juce::Random generator)
     : AudioProcessorEditor (p), processorRef (p), random (generator)
 {
-    setSize (740, 500);
+    setSize (windowWidth, windowHeight);
     setLookAndFeel (&customLookAndFeel);
     seedParticles();
 
-    setupKnob (entropySlider, "entropy", entropyAttachment);
-    setupKnob (densitySlider, "density", densityAttachment);
-    setupKnob (orbitSlider, "orbit", orbitAttachment);
+    setupKnob (entropySlider, parameters::entropy.id, entropyAttachment);
+    setupKnob (densitySlider, parameters::density.id, densityAttachment);
+    setupKnob (orbitSlider, parameters::orbit.id, orbitAttachment);
 
     freezeButton.setLookAndFeel (&customLookAndFeel);
     addAndMakeVisible (freezeButton, -1);
-    freezeAttachment = std::make_unique<ButtonAttachment> (processorRef.parameterState, "freeze", freezeButton);
+    freezeAttachment = std::make_unique<ButtonAttachment> (processorRef.parameterState, parameters::freeze.id, freezeButton);
 
     startTimerHz (30);
 }
@@ -53,7 +48,7 @@ void QuillMereAudioProcessorEditor::setupKnob (juce::Slider& slider, const char*
 {
     slider.setLookAndFeel (&customLookAndFeel);
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 75, 22);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, valueBoxWidth, valueBoxHeight);
     addAndMakeVisible (slider, -1);
     attachment = std::make_unique<SliderAttachment> (processorRef.parameterState, parameterId, slider);
 }
@@ -70,7 +65,7 @@ void QuillMereAudioProcessorEditor::resized()
 
 bool QuillMereAudioProcessorEditor::isFrozen() const
 {
-    return processorRef.parameterState.getRawParameterValue ("freeze")->load() > 0.5f;
+    return processorRef.parameterState.getRawParameterValue (parameters::freeze.id)->load() > 0.5f;
 }
 
 void QuillMereAudioProcessorEditor::seedParticles()
@@ -92,9 +87,9 @@ void QuillMereAudioProcessorEditor::timerCallback()
         if (const auto* value = processorRef.parameterState.getRawParameterValue (parameterId))
             target = target * 0.8f + value->load() * 0.2f;
     };
-    smoothParameter (smoothedEntropy, "entropy");
-    smoothParameter (smoothedDensity, "density");
-    smoothParameter (smoothedOrbit, "orbit");
+    smoothParameter (smoothedEntropy, parameters::entropy.id);
+    smoothParameter (smoothedDensity, parameters::density.id);
+    smoothParameter (smoothedOrbit, parameters::orbit.id);
 
     const bool frozen = isFrozen();
     animationTime += 0.05f;
@@ -105,9 +100,9 @@ void QuillMereAudioProcessorEditor::timerCallback()
         {
             p.angle += p.speed * 0.01f + smoothedOrbit * 0.1f;
             const float jitter = (2.0f * random.nextFloat() - 1.0f) * smoothedEntropy * 50.0f;
-            const float r = p.radius + jitter;
-            p.x = std::cos (p.angle) * r;
-            p.y = std::sin (p.angle) * r;
+            const float radius = p.radius + jitter;
+            p.x = std::cos (p.angle) * radius;
+            p.y = std::sin (p.angle) * radius;
             p.z -= p.speed * 5.0f;
 
             if (p.z <= 0.0f)
@@ -145,36 +140,35 @@ void QuillMereAudioProcessorEditor::paint (juce::Graphics& g)
     titleFont.setHeight (48.0f);
     g.setFont (titleFont);
     g.setColour (frozen ? juce::Colours::white : juce::Colours::black);
-    g.drawText ("QUILL MERE", 0, 15, getWidth(), 60, juce::Justification::centred, true);
+    g.drawText ("QUILL MERE", titleBox (getWidth()), juce::Justification::centred, true);
 
-    const float cx = (float) getWidth() / 2.0f;
-    const float cy = (float) getHeight() / 2.0f + 20.0f;
-    paintParticles (g, frozen, cx, cy);
-    paintEmblem (g, frozen, cx, cy);
+    const auto centre = fieldCentre (getWidth(), getHeight());
+    paintParticles (g, frozen, centre);
+    paintEmblem (g, frozen, centre);
 
     g.setFont (juce::Font (17.0f, juce::Font::bold));
     g.setColour (frozen ? juce::Colours::white : juce::Colours::black);
     auto drawCaption = [&g] (const juce::Slider& knob, const char* text) {
-        g.drawText (text, knob.getX() - 15, knob.getY() - 25, knob.getWidth() + 30, 22, juce::Justification::centred, true);
+        g.drawText (text, captionBox (knob.getBounds()), juce::Justification::centred, true);
     };
     drawCaption (entropySlider, "ENTROPY");
     drawCaption (densitySlider, "DENSITY");
     drawCaption (orbitSlider, "ORBIT");
 }
 
-void QuillMereAudioProcessorEditor::paintParticles (juce::Graphics& g, bool frozen, float cx, float cy)
+void QuillMereAudioProcessorEditor::paintParticles (juce::Graphics& g, bool frozen, juce::Point<float> centre)
 {
     const int numDrawn = (int) (smoothedDensity * (float) particles.size());
     for (int i = 0; i < numDrawn; ++i)
     {
         const auto& p = particles[(size_t) i];
-        const float s = 500.0f / (p.z + 1.0f);
-        const float sx = cx + p.x * s;
-        const float sy = cy + p.y * s;
-        const float k = 1.0f + random.nextFloat() * smoothedEntropy * 3.0f;
-        const float size = s * 8.0f * k;
+        const float perspective = 500.0f / (p.z + 1.0f);
+        const float screenX = centre.x + p.x * perspective;
+        const float screenY = centre.y + p.y * perspective;
+        const float flicker = 1.0f + random.nextFloat() * smoothedEntropy * 3.0f;
+        const float size = perspective * 8.0f * flicker;
         const float alpha = juce::jlimit (0.0f, 1.0f, (1000.0f - p.z) / 1000.0f);
-        const juce::Rectangle<float> area (sx - size / 2.0f, sy - size / 2.0f, size, size);
+        const juce::Rectangle<float> area (screenX - size / 2.0f, screenY - size / 2.0f, size, size);
 
         if (frozen)
         {
@@ -189,38 +183,35 @@ void QuillMereAudioProcessorEditor::paintParticles (juce::Graphics& g, bool froz
     }
 }
 
-void QuillMereAudioProcessorEditor::paintEmblem (juce::Graphics& g, bool frozen, float cx, float cy)
+void QuillMereAudioProcessorEditor::paintEmblem (juce::Graphics& g, bool frozen, juce::Point<float> centre)
 {
-    constexpr float W = emblemWidth;
-    constexpr float H = emblemHeight;
-
-    float dx = 0.0f;
-    float dy = 0.0f;
+    float shakeX = 0.0f;
+    float shakeY = 0.0f;
     if (! frozen && smoothedEntropy > 0.1f && random.nextFloat() < smoothedEntropy * 0.5f)
     {
-        dx = (2.0f * random.nextFloat() - 1.0f) * 15.0f * smoothedEntropy;
-        dy = (2.0f * random.nextFloat() - 1.0f) * 15.0f * smoothedEntropy;
+        shakeX = (2.0f * random.nextFloat() - 1.0f) * 15.0f * smoothedEntropy;
+        shakeY = (2.0f * random.nextFloat() - 1.0f) * 15.0f * smoothedEntropy;
     }
 
     g.saveState();
 
     if (! frozen && smoothedEntropy > 0.5f && random.nextFloat() < 0.2f)
     {
-        const float cut = cy + (2.0f * random.nextFloat() - 1.0f) * H * 0.5f;
+        const float cut = centre.y + (2.0f * random.nextFloat() - 1.0f) * emblemHeight * 0.5f;
         g.reduceClipRegion (0, 0, getWidth(), (int) cut);
-        dx += 10.0f;
+        shakeX += 10.0f;
     }
 
-    const float fx = cx + dx;
-    const float fy = cy + dy;
+    const float x = centre.x + shakeX;
+    const float y = centre.y + shakeY;
 
     juce::Path hexagon;
-    hexagon.startNewSubPath (fx - 0.4f * W, fy - 0.5f * H);
-    hexagon.lineTo (fx + 0.4f * W, fy - 0.5f * H);
-    hexagon.lineTo (fx + 0.5f * W, fy);
-    hexagon.lineTo (fx + 0.3f * W, fy + 0.4f * H);
-    hexagon.lineTo (fx - 0.3f * W, fy + 0.4f * H);
-    hexagon.lineTo (fx - 0.5f * W, fy);
+    hexagon.startNewSubPath (x - 0.4f * emblemWidth, y - 0.5f * emblemHeight);
+    hexagon.lineTo (x + 0.4f * emblemWidth, y - 0.5f * emblemHeight);
+    hexagon.lineTo (x + 0.5f * emblemWidth, y);
+    hexagon.lineTo (x + 0.3f * emblemWidth, y + 0.4f * emblemHeight);
+    hexagon.lineTo (x - 0.3f * emblemWidth, y + 0.4f * emblemHeight);
+    hexagon.lineTo (x - 0.5f * emblemWidth, y);
     hexagon.closeSubPath();
 
     g.setColour (juce::Colours::black);
@@ -230,11 +221,11 @@ void QuillMereAudioProcessorEditor::paintEmblem (juce::Graphics& g, bool frozen,
     g.setColour (frozen ? juce::Colours::cyan : juce::Colours::black);
     g.strokePath (hexagon, juce::PathStrokeType (6.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
-    const float vw = 0.7f * W;
-    const float vh = 30.0f;
-    const float vy = fy - 0.1f * H;
+    const float visorWidth = 0.7f * emblemWidth;
+    const float visorHeight = 30.0f;
+    const float visorY = y - 0.1f * emblemHeight;
     juce::Path visor;
-    visor.addRoundedRectangle (fx - vw / 2.0f, vy - vh / 2.0f, vw, vh, 10.0f);
+    visor.addRoundedRectangle (x - visorWidth / 2.0f, visorY - visorHeight / 2.0f, visorWidth, visorHeight, 10.0f);
     g.setColour (juce::Colours::black);
     if (frozen)
         g.fillPath (visor, juce::AffineTransform::translation (5.0f, 5.0f));
@@ -242,25 +233,25 @@ void QuillMereAudioProcessorEditor::paintEmblem (juce::Graphics& g, bool frozen,
     g.fillPath (visor);
 
     const float eyePhase = std::fmod (animationTime * (1.0f + 2.0f * smoothedOrbit), twoPi);
-    const float ex = fx + std::sin (eyePhase) * vw * 0.3f;
+    const float eyeX = x + std::sin (eyePhase) * visorWidth * 0.3f;
     if (frozen)
     {
         g.setColour (juce::Colours::red);
-        g.fillRect (fx - 20.0f, vy - 5.0f, 10.0f, 10.0f);
-        g.fillRect (fx + 10.0f, vy - 5.0f, 10.0f, 10.0f);
+        g.fillRect (x - 20.0f, visorY - 5.0f, 10.0f, 10.0f);
+        g.fillRect (x + 10.0f, visorY - 5.0f, 10.0f, 10.0f);
     }
     else
     {
-        const float ew = 20.0f + 30.0f * smoothedEntropy;
+        const float eyeWidth = 20.0f + 30.0f * smoothedEntropy;
         g.setColour (juce::Colours::cyan);
-        g.fillEllipse (ex - ew / 2.0f, vy - 8.0f, ew, 16.0f);
+        g.fillEllipse (eyeX - eyeWidth / 2.0f, visorY - 8.0f, eyeWidth, 16.0f);
     }
 
     g.setColour (frozen ? juce::Colours::cyan : juce::Colours::black);
-    for (int i = 0; i < 3; ++i)
+    for (int line = 0; line < 3; ++line)
     {
-        const float y = fy + 0.25f * H + 8.0f * (float) i;
-        g.drawLine (fx - 20.0f, y, fx + 20.0f, y, 4.0f);
+        const float grilleY = y + 0.25f * emblemHeight + 8.0f * (float) line;
+        g.drawLine (x - 20.0f, grilleY, x + 20.0f, grilleY, 4.0f);
     }
 
     g.restoreState();

@@ -1,39 +1,14 @@
 #include "PluginProcessor.h"
 
-#include "PluginEditor.h"
+#include "parameter_table.h"
 #include "saved_state_check.h"
+#include "ui/PluginEditor.h"
 
 #include <cmath>
 
 namespace
 {
 const juce::Identifier stateType { "Parameters" };
-
-juce::String percentText (float value, int /*maximumLength*/)
-{
-    return juce::String (value * 100.0f, 0) + " %";
-}
-
-// Reads back what percentText shows: "25 %" is 0.25. A bare number keeps its
-// plain reading, so "0.25" is also 0.25 while "25" lands at the top of the range.
-float percentValue (const juce::String& text)
-{
-    const float number = text.getFloatValue();
-    return text.containsChar ('%') ? number / 100.0f : number;
-}
-
-juce::String hertzText (float value, int /*maximumLength*/)
-{
-    return juce::String (value, 2) + " Hz";
-}
-
-std::unique_ptr<juce::AudioParameterFloat> percentParameter (const char* id, const char* name, float defaultValue)
-{
-    return std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (0.0f, 1.0f, 0.01f), defaultValue,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (percentText)
-                                             .withValueFromStringFunction (percentValue));
-}
 } // namespace
 
 QuillMereAudioProcessor::QuillMereAudioProcessor()
@@ -49,12 +24,23 @@ QuillMereAudioProcessor::~QuillMereAudioProcessor() = default;
 juce::AudioProcessorValueTreeState::ParameterLayout QuillMereAudioProcessor::createParameterLayout()
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
-    parameters.push_back (percentParameter ("entropy", "Entropy", 0.0f));
-    parameters.push_back (percentParameter ("density", "Density", 0.5f));
-    parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "freeze", 1 }, "Freeze", false));
-    parameters.push_back (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { "orbit", 1 }, "Orbit", juce::NormalisableRange<float> (0.0f, 5.0f, 0.01f), 0.0f,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (hertzText)));
+    for (const auto* p : quillmere::parameters::all)
+    {
+        const juce::ParameterID id { p->id, 1 };
+        if (p->isSwitch)
+        {
+            parameters.push_back (std::make_unique<juce::AudioParameterBool> (id, p->name, p->defaultValue > 0.5f));
+            continue;
+        }
+
+        auto attributes = juce::AudioParameterFloatAttributes();
+        if (p->valueToText != nullptr)
+            attributes = attributes.withStringFromValueFunction (p->valueToText);
+        if (p->textToValue != nullptr)
+            attributes = attributes.withValueFromStringFunction (p->textToValue);
+        parameters.push_back (std::make_unique<juce::AudioParameterFloat> (
+            id, p->name, juce::NormalisableRange<float> (p->minimum, p->maximum, p->step), p->defaultValue, attributes));
+    }
     return { parameters.begin(), parameters.end() };
 }
 
@@ -78,10 +64,11 @@ void QuillMereAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (int channel = numInputs; channel < numOutputs; ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    const float entropy = parameterState.getRawParameterValue ("entropy")->load();
-    const float density = parameterState.getRawParameterValue ("density")->load();
-    const bool freeze = parameterState.getRawParameterValue ("freeze")->load() > 0.5f;
-    const float orbit = parameterState.getRawParameterValue ("orbit")->load();
+    namespace parameters = quillmere::parameters;
+    const float entropy = parameterState.getRawParameterValue (parameters::entropy.id)->load();
+    const float density = parameterState.getRawParameterValue (parameters::density.id)->load();
+    const bool freeze = parameterState.getRawParameterValue (parameters::freeze.id)->load() > 0.5f;
+    const float orbit = parameterState.getRawParameterValue (parameters::orbit.id)->load();
 
     // Views over the host's channels (no allocation): the engine must see only
     // real inputs, so a mono input feeds both sides of a stereo output.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "granular_engine.h"
+#include "engine/granular_engine.h"
 
 #include <vector>
 

@@ -1,16 +1,17 @@
-// Four float lanes in SSE registers: the vector interface of render_kernels.h
-// for the SSE2 kernels, and for the AVX2 kernels' last, partly filled group
-// of voices (there with fused multiply-adds and VEX encoding). Included
-// inside the instruction-set region; internal linkage.
+// Four float lanes in 128-bit registers: the vector interface of
+// render_kernels.h. The SSE2 kernels play all their voices with it; the wider
+// kernels play their last, partly filled group of voices with it, there with
+// fused multiply-adds (and the wider set's encoding, from its target region).
+// Included inside the instruction-set region; internal linkage.
 
 namespace
 {
 template <bool fused>
-struct Sse2Vectors
+struct FourLanes
 {
     static constexpr int width = 4;
     static constexpr bool fusedMultiplyAdd = fused;
-    using Narrow = Sse2Vectors;
+    using Narrow = FourLanes;
     using Float = __m128;
     using Int = __m128i;
     using Mask = __m128;

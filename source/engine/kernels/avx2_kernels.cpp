@@ -3,7 +3,7 @@
 // compiled for AVX2 (by the target pragma, after every header); they are
 // reached only through kernelsFor() on CPUs that report AVX2 and FMA.
 
-#include "engine_kernels.h"
+#include "engine/engine_kernels.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,7 +20,7 @@
 #pragma GCC target("avx2,fma")
 #endif
 
-#include "sse2_vectors.h"
+#include "four_lanes.h"
 
 namespace
 {
@@ -28,7 +28,7 @@ struct Avx2
 {
     static constexpr int width = 8;
     static constexpr bool fusedMultiplyAdd = true;
-    using Narrow = Sse2Vectors<true>;
+    using Narrow = FourLanes<true>; // the last two voices, and groups with only their first four playing
     using Float = __m256;
     using Int = __m256i;
     using Mask = __m256;

@@ -1,7 +1,7 @@
 // The kernels with SSE2, which every x86-64 CPU has: four voices per
 // instruction.
 
-#include "engine_kernels.h"
+#include "engine/engine_kernels.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,11 +11,11 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
-#include "sse2_vectors.h"
+#include "four_lanes.h"
 
 namespace
 {
-using Sse2 = Sse2Vectors<false>;
+using Sse2 = FourLanes<false>;
 } // namespace
 
 #include "vector_trig.h"

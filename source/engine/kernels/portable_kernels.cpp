@@ -1,7 +1,7 @@
 // The kernels in plain C++, one voice at a time: the fallback for CPUs (and
 // builds) without a vector instruction set the engine knows.
 
-#include "engine_kernels.h"
+#include "engine/engine_kernels.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "plugin_host.h"
+#include "plugin_loader.h"
 
 #include <cstdlib>
 
@@ -112,5 +112,15 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
         if (parameter->getName (256) == name)
             return parameter;
     return nullptr;
+}
+bool setPlainValue (juce::AudioPluginInstance& instance, const quillmere::ParameterDescription& parameter, float plain)
+{
+    auto* hosted = findParameter (instance, parameter.name);
+    if (hosted == nullptr)
+        return false;
+    hosted->beginChangeGesture();
+    hosted->setValueNotifyingHost (parameter.toNormalised (plain));
+    hosted->endChangeGesture();
+    return true;
 }
 } // namespace quillmere::host

@@ -3,7 +3,8 @@
 // parameters, and the message thread opens, animates, paints and closes the
 // window. Any data race is reported by the sanitizer and fails the test.
 
-#include "PluginEditor.h"
+#include "processor_parameters.h"
+#include "ui/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -99,11 +100,10 @@ TEST (Concurrency, AudioHostAndWindowThreadsTogether)
 
     std::thread host ([&] {
         juce::Random random (2);
-        const char* ids[] = { "entropy", "density", "freeze", "orbit" };
         while (running)
         {
-            for (const auto* id : ids)
-                processor.parameterState.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+            for (const auto* parameter : parameters::all)
+                processor.parameterState.getParameter (parameter->id)->setValueNotifyingHost (random.nextFloat());
             juce::MemoryBlock state;
             processor.getStateInformation (state);
             processor.setStateInformation (state.getData(), (int) state.getSize());
