@@ -3,6 +3,8 @@
 // Command-line handling shared by QuillMere's tools: the four parameters by
 // ID with their natural values, and strict number parsing with clear errors.
 
+#include "plugin/parameter_table.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -19,41 +21,29 @@ struct UsageError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-struct ParameterInfo
-{
-    const char* id;
-    const char* name;  // as the plug-in's host parameter is named
-    float minimum;
-    float maximum;
-    bool isSwitch;
-};
+using quillmere::ParameterDescription;
 
-inline const std::vector<ParameterInfo>& parameters()
+// "entropy, density, freeze or orbit"
+inline std::string parameterIds()
 {
-    static const std::vector<ParameterInfo> all {
-        { "entropy", "Entropy", 0.0f, 1.0f, false },
-        { "density", "Density", 0.0f, 1.0f, false },
-        { "freeze", "Freeze", 0.0f, 1.0f, true },
-        { "orbit", "Orbit", 0.0f, 5.0f, false },
-    };
-    return all;
+    std::string ids;
+    const auto& all = quillmere::parameters::all;
+    for (size_t i = 0; i < all.size(); ++i)
+        ids += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + std::string (all[i]->id);
+    return ids;
 }
 
-inline const ParameterInfo& parameter (const std::string& id)
+inline const ParameterDescription& parameter (const std::string& id)
 {
-    for (const auto& p : parameters())
-        if (id == p.id)
-            return p;
-    throw UsageError ("unknown parameter '" + id + "' (expected entropy, density, freeze or orbit)");
+    if (const auto* p = quillmere::parameters::find (id))
+        return *p;
+    throw UsageError ("unknown parameter '" + id + "' (expected " + parameterIds() + ")");
 }
 
 // The parameter an option such as "--entropy" sets, or null.
-inline const ParameterInfo* parameterOption (const std::string& arg)
+inline const ParameterDescription* parameterOption (const std::string& arg)
 {
-    for (const auto& p : parameters())
-        if (arg == "--" + std::string (p.id))
-            return &p;
-    return nullptr;
+    return arg.rfind ("--", 0) == 0 ? quillmere::parameters::find (arg.substr (2)) : nullptr;
 }
 
 // The whole text must be a finite number.
@@ -71,7 +61,7 @@ inline std::optional<double> parseNumber (const std::string& text)
 
 // A parameter's plain value from its natural text: 0.6 for Entropy, 1.5 for
 // Orbit (hertz), on/off for Freeze.
-inline float parameterValue (const ParameterInfo& p, const std::string& text)
+inline float parameterValue (const ParameterDescription& p, const std::string& text)
 {
     if (p.isSwitch)
     {

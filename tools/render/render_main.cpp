@@ -2,7 +2,7 @@
 // with JUCE's own VST3 (or LV2) hosting as a DAW hosts it.
 
 #include "command_line.h"
-#include "plugin_host.h"
+#include "plugin_loader.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -46,7 +46,7 @@ rendering:
 struct Change
 {
     double seconds;
-    const ParameterInfo* parameter;
+    const ParameterDescription* parameter;
     float value;
 };
 
@@ -184,13 +184,8 @@ private:
 
 void setParameter (juce::AudioPluginInstance& plugin, const Change& change)
 {
-    auto* parameter = quillmere::host::findParameter (plugin, change.parameter->name);
-    if (parameter == nullptr)
+    if (! quillmere::host::setPlainValue (plugin, *change.parameter, change.value))
         throw RenderError ("the plug-in has no parameter " + std::string (change.parameter->name));
-    const float normalised = (change.value - change.parameter->minimum) / (change.parameter->maximum - change.parameter->minimum);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (normalised);
-    parameter->endChangeGesture();
 }
 
 void render (const Options& o)

@@ -1,7 +1,7 @@
 // quillmere-snapshot: draws the plug-in window at given parameter values into
 // a PNG, in-process and without a display.
 
-#include "PluginEditor.h"
+#include "ui/PluginEditor.h"
 #include "command_line.h"
 #include "replace_file.h"
 
@@ -26,7 +26,7 @@ options:
 
 struct Options
 {
-    std::vector<std::pair<const quillmere::cli::ParameterInfo*, float>> values;
+    std::vector<std::pair<const quillmere::ParameterDescription*, float>> values;
     double seconds = 3.0;
     juce::int64 seed = 1;
     std::string output;
@@ -99,11 +99,8 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     QuillMereAudioProcessor processor;
-    for (const auto& [p, value] : options.values)
-    {
-        auto* parameter = processor.parameterState.getParameter (p->id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    for (const auto& [parameter, value] : options.values)
+        processor.parameterState.getParameter (parameter->id)->setValueNotifyingHost (parameter->toNormalised (value));
 
     juce::Image image;
     {
