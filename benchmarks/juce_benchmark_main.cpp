@@ -1,7 +1,7 @@
 // main() for benchmarks that host the plug-in or draw its window: both need
 // JUCE's message manager and GUI subsystems running.
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
 
 #include <benchmark/benchmark.h>
 
