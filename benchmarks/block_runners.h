@@ -1,9 +1,11 @@
 #pragma once
 
-// What the benchmarks that set the engine against the plug-in share: the
-// block format, the settings, and the engine alone as the yardstick.
+// What the benchmarks that set the engine against the plug-in (or against the
+// reference engine) share: the block format, the settings, and an engine
+// driven block by block as the yardstick.
 
-#include "granular_engine.h"
+#include "controls.h"
+#include "engine/granular_engine.h"
 #include "test_audio.h"
 
 #include <benchmark/benchmark.h>
@@ -13,15 +15,8 @@ namespace bench
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-struct Setting
-{
-    float entropy, density;
-    bool freeze;
-    float orbit;
-};
-
-inline const Setting typical { 0.5f, 0.5f, false, 1.0f };
-inline const Setting frozenDense { 0.6f, 1.0f, true, 2.0f };
+inline const Controls typical { 0.5f, 0.5f, false, 1.0f };
+inline const Controls frozenDense { 0.6f, 1.0f, true, 2.0f };
 
 // Two seconds of noise before timing, unfrozen, so the capture buffer is full
 // and grains run.
@@ -33,11 +28,13 @@ inline juce::AudioBuffer<float> noiseBlock() { return noise (2, blockSize, 7); }
 // given the same input play the same grains and do the same work.
 constexpr juce::int64 drawSeed = 42;
 
-// The engine alone, refilling its block with `timed` each time.
-struct EngineRunner
+// An engine (GranularEngine, or the reference engine) on its own, warmed up,
+// then refilling its block with `timed` each time.
+template <typename Engine>
+struct EngineRunnerOf
 {
-    explicit EngineRunner (const Setting& s, juce::AudioBuffer<float> timedInput = noiseBlock())
-        : setting (s), timed (std::move (timedInput))
+    explicit EngineRunnerOf (const Controls& c, juce::AudioBuffer<float> timedInput = noiseBlock())
+        : controls (c), timed (std::move (timedInput))
     {
         engine.setRandomSeed (drawSeed);
         engine.prepare (sampleRate, blockSize);
@@ -45,7 +42,7 @@ struct EngineRunner
         for (int i = 0; i < warmUpBlocks; ++i)
         {
             buffer.makeCopyOf (input, true);
-            engine.process (buffer, buffer, s.entropy, s.density, false, s.orbit);
+            engine.process (buffer, buffer, c.entropy, c.density, false, c.orbit);
         }
     }
 
@@ -54,13 +51,15 @@ struct EngineRunner
     void block()
     {
         buffer.makeCopyOf (timed, true);
-        engine.process (buffer, buffer, setting.entropy, setting.density, setting.freeze, setting.orbit);
+        engine.process (buffer, buffer, controls.entropy, controls.density, controls.freeze, controls.orbit);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    Setting setting;
-    GranularEngine engine;
+    Controls controls;
+    Engine engine;
     const juce::AudioBuffer<float> timed;
     juce::AudioBuffer<float> buffer { 2, blockSize };
 };
+
+using EngineRunner = EngineRunnerOf<GranularEngine>;
 } // namespace bench

@@ -3,7 +3,8 @@
 // Entropy 1, the particle field as it stands after a few seconds. At 30
 // frames a second a frame's budget is 33.3 ms.
 
-#include "PluginEditor.h"
+#include "processor_parameters.h"
+#include "ui/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,18 +14,12 @@ struct Window
 {
     Window (float entropy, float density, bool frozen)
     {
-        auto set = [this] (const char* id, float plain) {
-            auto* p = processor.parameterState.getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        };
-        set ("entropy", entropy);
-        set ("density", density);
-        set ("orbit", 2.0f);
+        setControls (processor, { entropy, density, false, 2.0f });
         editor = std::make_unique<QuillMereAudioProcessorEditor> (processor, juce::Random (3));
         editor->stopTimer();
         for (int tick = 0; tick < 150; ++tick) // five seconds of animation
             editor->timerCallback();
-        set ("freeze", frozen ? 1.0f : 0.0f);
+        setPlain (processor, parameters::freeze, frozen ? 1.0f : 0.0f);
     }
 
     QuillMereAudioProcessor processor;

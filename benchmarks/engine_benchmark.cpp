@@ -4,10 +4,10 @@
 // CPU runs, beside the literal reference engine; the speedup cases let the
 // two take turns, so their ratio is measured under the same load.
 
+#include "block_runners.h"
 #include "engine_probe.h"
 #include "reference_engine.h"
 #include "take_turns.h"
-#include "test_audio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,94 +15,62 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+using namespace bench;
 
-struct Setting
+struct Case
 {
-    float entropy;
-    float density;
-    bool freeze;
-    float orbit;
+    Controls controls;
     bool fullPool; // every voice kept busy
 };
 
-const Setting defaults { 0.0f, 0.5f, false, 0.0f, false };
-const Setting typical { 0.5f, 0.5f, false, 1.0f, false };
-const Setting freezeDensity1 { 0.5f, 1.0f, true, 0.0f, false };
-const Setting worst { 1.0f, 1.0f, true, 2.0f, true };
+const Case defaults { {}, false };
+const Case typicalCase { typical, false };
+const Case freezeDensity1 { { 0.5f, 1.0f, true, 0.0f }, false };
+const Case worst { { 1.0f, 1.0f, true, 2.0f }, true };
 
-// The same state access for both engines.
-struct Fast
-{
-    Fast() = default;
-    explicit Fast (InstructionSet set) { GranularEngineProbe::useInstructionSet (engine, set); }
-
-    GranularEngine engine;
-    GrainVoice voice (int i) const { return GranularEngineProbe::voice (engine, i); }
-    void setVoice (int i, const GrainVoice& v) { GranularEngineProbe::setVoice (engine, i, v); }
-    int bufferLength() const { return GranularEngineProbe::bufferLength (engine); }
-    int activeVoices() const { return GranularEngineProbe::activeVoices (engine); }
-};
-
-struct Reference
-{
-    ReferenceGranularEngine engine;
-    GrainVoice voice (int i) const { return engine.voice (i); }
-    void setVoice (int i, const GrainVoice& v) { engine.setVoice (i, v); }
-    int bufferLength() const { return engine.captureLength(); }
-    int activeVoices() const { return engine.activeVoices(); }
-};
+// The same voice access for both engines.
+GrainVoice voiceOf (const GranularEngine& e, int i) { return GranularEngineProbe::voice (e, i); }
+GrainVoice voiceOf (const ReferenceGranularEngine& e, int i) { return e.voice (i); }
+void setVoice (GranularEngine& e, int i, const GrainVoice& v) { GranularEngineProbe::setVoice (e, i, v); }
+void setVoice (ReferenceGranularEngine& e, int i, const GrainVoice& v) { e.setVoice (i, v); }
+int bufferLengthOf (const GranularEngine& e) { return GranularEngineProbe::bufferLength (e); }
+int bufferLengthOf (const ReferenceGranularEngine& e) { return e.captureLength(); }
+int activeVoicesOf (const GranularEngine& e) { return GranularEngineProbe::activeVoices (e); }
+int activeVoicesOf (const ReferenceGranularEngine& e) { return e.activeVoices(); }
 
 // Every voice busy, each with its own position, pitch, pan and side offset;
 // a voice that has finished is started again before the next block.
-template <typename Subject>
-void keepPoolFull (Subject& s)
+template <typename Engine>
+void keepPoolFull (Engine& engine)
 {
-    const int bufferLength = s.bufferLength();
+    const int bufferLength = bufferLengthOf (engine);
     for (int i = 0; i < GranularEngine::numVoices; ++i)
     {
-        if (s.voice (i).active)
+        if (voiceOf (engine, i).active)
             continue;
         const float spread = (float) i / (float) (GranularEngine::numVoices - 1);
         GrainVoice v;
         v.start ((i * 1777) % bufferLength, 960 + 60 * i, 0.25f + 1.5f * spread, spread * 2.0f - 1.0f,
                  (i % 2) * 14 * i, ((i + 1) % 2) * 14 * i, sampleRate);
-        s.setVoice (i, v);
+        setVoice (engine, i, v);
     }
 }
 
 // An engine two seconds into a run, so the capture buffer is full and grains are playing.
-template <typename Subject>
-struct Runner
+template <typename Engine>
+struct Runner : EngineRunnerOf<Engine>
 {
-    template <typename... SubjectArgs>
-    explicit Runner (const Setting& s, SubjectArgs... args)
-        : setting (s), subject (args...), input (noise (2, blockSize, 7)), buffer (2, blockSize)
-    {
-        subject.engine.prepare (sampleRate, blockSize);
-        subject.engine.setRandomSeed (42);
-        for (int i = 0; i < (int) (2.0 * sampleRate) / blockSize; ++i)
-        {
-            buffer.makeCopyOf (input, true);
-            subject.engine.process (buffer, buffer, s.entropy, s.density, false, s.orbit);
-        }
-    }
+    explicit Runner (const Case& c) : EngineRunnerOf<Engine> (c.controls), fullPool (c.fullPool) {}
 
     void block()
     {
-        if (setting.fullPool)
-            keepPoolFull (subject);
-        buffer.makeCopyOf (input, true);
-        subject.engine.process (buffer, buffer, setting.entropy, setting.density, setting.freeze, setting.orbit);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        if (fullPool)
+            keepPoolFull (this->engine);
+        EngineRunnerOf<Engine>::block();
         benchmark::ClobberMemory();
     }
 
-    Setting setting;
-    Subject subject;
-    const juce::AudioBuffer<float> input;
-    juce::AudioBuffer<float> buffer;
+    bool fullPool;
 };
 
 void setRealtime (benchmark::State& state)
@@ -110,25 +78,39 @@ void setRealtime (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-template <typename Subject, typename... SubjectArgs>
-void runEngine (benchmark::State& state, Setting s, SubjectArgs... args)
+template <typename Engine>
+void timeBlocks (benchmark::State& state, Runner<Engine>& runner)
 {
-    Runner<Subject> runner (s, args...);
     for (auto _ : state)
         runner.block();
     setRealtime (state);
-    state.counters["voices"] = runner.subject.activeVoices();
+    state.counters["voices"] = activeVoicesOf (runner.engine);
 }
 
-void engine (benchmark::State& state, Setting s) { runEngine<Fast> (state, s); }
-void engineOn (benchmark::State& state, Setting s, InstructionSet set) { runEngine<Fast> (state, s, set); }
-void reference (benchmark::State& state, Setting s) { runEngine<Reference> (state, s); }
+void engine (benchmark::State& state, Case c)
+{
+    Runner<GranularEngine> runner (c);
+    timeBlocks (state, runner);
+}
+
+void engineOn (benchmark::State& state, Case c, InstructionSet set)
+{
+    Runner<GranularEngine> runner (c);
+    GranularEngineProbe::useInstructionSet (runner.engine, set);
+    timeBlocks (state, runner);
+}
+
+void reference (benchmark::State& state, Case c)
+{
+    Runner<ReferenceGranularEngine> runner (c);
+    timeBlocks (state, runner);
+}
 
 // Both engines on the same setting, taking turns.
-void speedup (benchmark::State& state, Setting s)
+void speedup (benchmark::State& state, Case c)
 {
-    Runner<Fast> fast (s);
-    Runner<Reference> reference (s);
+    Runner<GranularEngine> fast (c);
+    Runner<ReferenceGranularEngine> reference (c);
     const auto t = takeTurns (state, fast, reference, blockSize / sampleRate);
     state.counters["engine_realtime"] = t.audio / t.first;
     state.counters["reference_realtime"] = t.audio / t.second;
@@ -137,14 +119,14 @@ void speedup (benchmark::State& state, Setting s)
 } // namespace
 
 BENCHMARK_CAPTURE (engine, defaults, defaults);
-BENCHMARK_CAPTURE (engine, typical, typical);
+BENCHMARK_CAPTURE (engine, typical, typicalCase);
 BENCHMARK_CAPTURE (engine, freeze_density1, freezeDensity1);
 BENCHMARK_CAPTURE (engine, worst_50_voices_orbit, worst);
 
-BENCHMARK_CAPTURE (reference, typical, typical);
+BENCHMARK_CAPTURE (reference, typical, typicalCase);
 BENCHMARK_CAPTURE (reference, worst_50_voices_orbit, worst);
 
-BENCHMARK_CAPTURE (speedup, typical, typical);
+BENCHMARK_CAPTURE (speedup, typical, typicalCase);
 BENCHMARK_CAPTURE (speedup, worst_50_voices_orbit, worst);
 
 // Each instruction set this CPU runs, on the two settings that matter most.
@@ -155,7 +137,7 @@ int main (int argc, char** argv)
         if (! isSupported (set))
             continue;
         const std::string name = std::string ("engine_") + nameOf (set);
-        benchmark::RegisterBenchmark ((name + "/typical").c_str(), engineOn, typical, set);
+        benchmark::RegisterBenchmark ((name + "/typical").c_str(), engineOn, typicalCase, set);
         benchmark::RegisterBenchmark ((name + "/worst_50_voices_orbit").c_str(), engineOn, worst, set);
     }
 

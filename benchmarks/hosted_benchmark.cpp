@@ -6,7 +6,7 @@
 // of CPU.
 
 #include "block_runners.h"
-#include "plugin_host.h"
+#include "plugin_loader.h"
 #include "take_turns.h"
 
 #include <benchmark/benchmark.h>
@@ -69,16 +69,18 @@ void keepOtherThreadsOffThisCore()
     }
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const Setting& s)
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const Controls& s)
 {
     static quillmere::host::PluginLoader loader;
     juce::String error;
     auto plugin = loader.load (juce::File (QUILLMERE_VST3_BUNDLE), sampleRate, blockSize, error);
     if (plugin == nullptr)
         return nullptr;
-    const float plain[] = { s.entropy, s.density, s.freeze ? 1.0f : 0.0f, s.orbit / 5.0f };
-    for (int i = 0; i < 4; ++i)
-        plugin->getParameters()[i]->setValueNotifyingHost (plain[i]);
+    using quillmere::host::setPlainValue;
+    setPlainValue (*plugin, parameters::entropy, s.entropy);
+    setPlainValue (*plugin, parameters::density, s.density);
+    setPlainValue (*plugin, parameters::freeze, s.freeze ? 1.0f : 0.0f);
+    setPlainValue (*plugin, parameters::orbit, s.orbit);
     plugin->prepareToPlay (sampleRate, blockSize);
     keepOtherThreadsOffThisCore();
     return plugin;
@@ -91,7 +93,7 @@ void reportRealtime (benchmark::State& state)
 
 struct HostedRunner
 {
-    explicit HostedRunner (const Setting& s, juce::AudioBuffer<float> timedInput = noiseBlock())
+    explicit HostedRunner (const Controls& s, juce::AudioBuffer<float> timedInput = noiseBlock())
         : plugin (loadPlugin ({ s.entropy, s.density, false, s.orbit })), timed (std::move (timedInput))
     {
         if (plugin == nullptr)
@@ -102,7 +104,7 @@ struct HostedRunner
             buffer.makeCopyOf (input, true);
             plugin->processBlock (buffer, midi);
         }
-        plugin->getParameters()[2]->setValueNotifyingHost (s.freeze ? 1.0f : 0.0f);
+        quillmere::host::setPlainValue (*plugin, parameters::freeze, s.freeze ? 1.0f : 0.0f);
     }
 
     ~HostedRunner()
@@ -131,7 +133,7 @@ struct HostedRunner
 // plug-in pays on top of its processing.
 struct BypassedRunner : HostedRunner
 {
-    explicit BypassedRunner (const Setting& s, juce::AudioBuffer<float> timedInput = noiseBlock())
+    explicit BypassedRunner (const Controls& s, juce::AudioBuffer<float> timedInput = noiseBlock())
         : HostedRunner (s, std::move (timedInput))
     {
         if (plugin != nullptr)
@@ -147,7 +149,7 @@ struct BypassedRunner : HostedRunner
 // delivered, through JUCE's hosting first.
 struct EntryPointRunner : HostedRunner
 {
-    explicit EntryPointRunner (const Setting& s, juce::AudioBuffer<float> timedInput = noiseBlock())
+    explicit EntryPointRunner (const Controls& s, juce::AudioBuffer<float> timedInput = noiseBlock())
         : HostedRunner (s, std::move (timedInput))
     {
         if (plugin == nullptr)
@@ -217,7 +219,7 @@ bool loaded (benchmark::State& state, const Runners&... runners)
 }
 
 template <typename Runner>
-void run (benchmark::State& state, Setting s, Input kind)
+void run (benchmark::State& state, Controls s, Input kind)
 {
     Runner runner (s, makeInput (kind));
     if (! loaded (state, runner))
@@ -242,14 +244,14 @@ void inputCopy (benchmark::State& state)
     }
 }
 
-void engineAlone (benchmark::State& state, Setting s, Input kind) { run<EngineRunner> (state, s, kind); }
-void hostedVst3 (benchmark::State& state, Setting s, Input kind) { run<HostedRunner> (state, s, kind); }
-void hostedBypassed (benchmark::State& state, Setting s, Input kind) { run<BypassedRunner> (state, s, kind); }
+void engineAlone (benchmark::State& state, Controls s, Input kind) { run<EngineRunner> (state, s, kind); }
+void hostedVst3 (benchmark::State& state, Controls s, Input kind) { run<HostedRunner> (state, s, kind); }
+void hostedBypassed (benchmark::State& state, Controls s, Input kind) { run<BypassedRunner> (state, s, kind); }
 
 // The engine alone and `Subject` taking turns; nothing if the subject has no
 // plug-in.
 template <typename Subject>
-std::optional<TurnSeconds> againstEngineAlone (benchmark::State& state, const Setting& s)
+std::optional<TurnSeconds> againstEngineAlone (benchmark::State& state, const Controls& s)
 {
     EngineRunner engine (s);
     Subject subject (s);
@@ -260,7 +262,7 @@ std::optional<TurnSeconds> againstEngineAlone (benchmark::State& state, const Se
 
 // "overhead" is the hosted plug-in's extra time in per cent.
 template <typename Hosted>
-void overheadOf (benchmark::State& state, Setting s)
+void overheadOf (benchmark::State& state, Controls s)
 {
     if (const auto t = againstEngineAlone<Hosted> (state, s))
     {
@@ -271,10 +273,10 @@ void overheadOf (benchmark::State& state, Setting s)
 }
 
 // Through JUCE's hosting, host side included.
-void overhead (benchmark::State& state, Setting s) { overheadOf<HostedRunner> (state, s); }
+void overhead (benchmark::State& state, Controls s) { overheadOf<HostedRunner> (state, s); }
 
 // At the VST3's entry point: the plug-in's own cost, with no host's around it.
-void entryPointOverhead (benchmark::State& state, Setting s) { overheadOf<EntryPointRunner> (state, s); }
+void entryPointOverhead (benchmark::State& state, Controls s) { overheadOf<EntryPointRunner> (state, s); }
 
 // JUCE's VST3 layers as they cost beside the engine: the engine alone against
 // the engine alone plus a bypassed hosted block (which passes the block through
@@ -282,7 +284,7 @@ void entryPointOverhead (benchmark::State& state, Setting s) { overheadOf<EntryP
 // engine, so this is more than the bypassed block timed on its own.
 struct EngineAfterBypassedLayers
 {
-    EngineAfterBypassedLayers (const Setting& s) : engine (s), layers (s) {}
+    EngineAfterBypassedLayers (const Controls& s) : engine (s), layers (s) {}
 
     bool ready() const { return layers.ready(); }
 
@@ -296,7 +298,7 @@ struct EngineAfterBypassedLayers
     BypassedRunner layers;
 };
 
-void layersBesideEngine (benchmark::State& state, Setting s)
+void layersBesideEngine (benchmark::State& state, Controls s)
 {
     if (const auto t = againstEngineAlone<EngineAfterBypassedLayers> (state, s))
         state.counters["layers_percent"] = t->secondExtraPercent();

@@ -4,17 +4,12 @@
 // denormal guard, the four parameter lookups by ID and the channel views.
 // Both engines draw from the same seed, so they play the same grains.
 
-#include "PluginProcessor.h"
 #include "block_runners.h"
+#include "processor_parameters.h"
+#include "processor_probe.h"
 #include "take_turns.h"
 
 #include <benchmark/benchmark.h>
-
-// Reaches the processor's engine to give it the runners' draws.
-struct QuillMereProcessorProbe
-{
-    static GranularEngine& engine (QuillMereAudioProcessor& p) { return p.engine; }
-};
 
 namespace
 {
@@ -22,22 +17,16 @@ using namespace bench;
 
 struct ProcessorRunner
 {
-    explicit ProcessorRunner (const Setting& s)
+    explicit ProcessorRunner (const Controls& c)
     {
-        set ("entropy", s.entropy);
-        set ("density", s.density);
-        set ("orbit", s.orbit);
+        auto warmUp = c;
+        warmUp.freeze = false;
+        setControls (processor, warmUp);
         QuillMereProcessorProbe::engine (processor).setRandomSeed (drawSeed);
         processor.prepareToPlay (sampleRate, blockSize);
         for (int i = 0; i < warmUpBlocks; ++i)
             block();
-        set ("freeze", s.freeze ? 1.0f : 0.0f);
-    }
-
-    void set (const char* id, float plain)
-    {
-        auto* parameter = processor.parameterState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+        setControls (processor, c);
     }
 
     void block()
@@ -53,10 +42,10 @@ struct ProcessorRunner
     juce::MidiBuffer midi;
 };
 
-void processorOverhead (benchmark::State& state, Setting s)
+void processorOverhead (benchmark::State& state, Controls c)
 {
-    EngineRunner engine (s);
-    ProcessorRunner processor (s);
+    EngineRunner engine (c);
+    ProcessorRunner processor (c);
     const auto t = takeTurns (state, engine, processor, blockSize / sampleRate);
     state.counters["engine_realtime"] = t.audio / t.first;
     state.counters["processor_realtime"] = t.audio / t.second;

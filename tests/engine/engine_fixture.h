@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls.h"
 #include "engine_probe.h"
 #include "test_audio.h"
 
@@ -8,14 +9,6 @@
 #include <functional>
 
 using Probe = GranularEngineProbe;
-
-struct Controls
-{
-    float entropy = 0.0f;
-    float density = 0.5f;
-    bool freeze = false;
-    float orbit = 0.0f;
-};
 
 // A prepared, seeded engine driven in place, block by block.
 class EngineFixture
@@ -56,16 +49,6 @@ public:
 
     GranularEngine engine;
 };
-
-inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
 
 // A voice placed by hand, playing with the given fields.
 inline GrainVoice makeVoice (int start, int length, float ratio, float leftGain = 1.0f, float rightGain = 1.0f,

@@ -3,7 +3,7 @@
 // this CPU runs. For a set this CPU cannot run nothing runs, and the line
 // printed marks the test as skipped for ctest.
 
-#include "engine_kernels.h"
+#include "engine/engine_kernels.h"
 
 #include <gtest/gtest.h>
 

@@ -57,62 +57,59 @@ TEST (DryWetMix, FreezeRightAfterPrepareIsSilent)
     EXPECT_GT (Probe::activeVoices (f.engine), 0);
 }
 
-TEST (DryWetMix, InPlaceReadsTheTrueDrySample)
+// Every arrangement of buffers the processor can hand the engine gives what
+// the engine gives in place on plain stereo, from the same draws: the dry
+// sample is read before it is overwritten, a mono input feeds both sides, and
+// a mono output carries the left sum.
+TEST (ChannelLayouts, EachArrangementMatchesInPlaceStereo)
 {
-    const Controls c { 0.6f, 0.8f, false, 1.5f };
-    const auto input = noise (2, 30000, 11);
+    struct Case
+    {
+        const char* name;
+        Controls controls;
+        int inputChannels;
+        int outputChannels;
+    };
+    const Case cases[] = {
+        { "separate stereo input and output", { 0.6f, 0.8f, false, 1.5f }, 2, 2 },
+        { "mono input viewed over the output's first channel", { 0.5f, 1.0f, false, 0.0f }, 1, 2 },
+        { "mono output", { 0.7f, 1.0f, false, 2.0f }, 2, 1 },
+    };
+    constexpr int numSamples = 30000;
 
-    EngineFixture inPlace (44100.0, 5);
-    auto buffer = input;
-    inPlace.run (buffer, c);
+    for (const auto& c : cases)
+    {
+        const auto source = noise (c.inputChannels, numSamples, 11);
 
-    EngineFixture separate (44100.0, 5);
-    juce::AudioBuffer<float> output (2, 30000);
-    output.clear();
-    separate.engine.process (input, output, c.entropy, c.density, c.freeze, c.orbit);
+        juce::AudioBuffer<float> expected (2, numSamples);
+        for (int ch = 0; ch < 2; ++ch)
+            expected.copyFrom (ch, 0, source, juce::jmin (ch, c.inputChannels - 1), 0, numSamples);
+        EngineFixture reference (44100.0, 5);
+        reference.run (expected, c.controls);
 
-    EXPECT_TRUE (bitIdentical (buffer, output));
-}
+        EngineFixture f (44100.0, 5);
+        juce::AudioBuffer<float> output (c.outputChannels, numSamples);
+        output.clear();
+        if (c.inputChannels == 1)
+        {
+            // The processor's case: a one-channel input view over the output's first channel.
+            output.copyFrom (0, 0, source, 0, 0, numSamples);
+            const juce::AudioBuffer<float> inputView (output.getArrayOfWritePointers(), 1, numSamples);
+            f.engine.process (inputView, output, c.controls.entropy, c.controls.density, c.controls.freeze, c.controls.orbit);
 
-TEST (ChannelLayouts, MonoInputFeedsBothSides)
-{
-    const Controls c { 0.5f, 1.0f, false, 0.0f };
-    const auto mono = noise (1, 10000, 12);
+            const auto& capture = Probe::captureBuffer (f.engine);
+            EXPECT_EQ (0, std::memcmp (capture.getReadPointer (0), capture.getReadPointer (1), sizeof (float) * numSamples))
+                << c.name << ": both sides capture the mono input";
+        }
+        else
+        {
+            f.engine.process (source, output, c.controls.entropy, c.controls.density, c.controls.freeze, c.controls.orbit);
+        }
 
-    juce::AudioBuffer<float> stereoCopy (2, 10000);
-    stereoCopy.copyFrom (0, 0, mono, 0, 0, 10000);
-    stereoCopy.copyFrom (1, 0, mono, 0, 0, 10000);
-    EngineFixture reference (44100.0, 3);
-    reference.run (stereoCopy, c);
-
-    // The processor's case: a one-channel input view over the output's first channel.
-    EngineFixture f (44100.0, 3);
-    juce::AudioBuffer<float> output (2, 10000);
-    output.copyFrom (0, 0, mono, 0, 0, 10000);
-    output.clear (1, 0, 10000);
-    const juce::AudioBuffer<float> inputView (output.getArrayOfWritePointers(), 1, 10000);
-    f.engine.process (inputView, output, c.entropy, c.density, c.freeze, c.orbit);
-
-    const auto& capture = Probe::captureBuffer (f.engine);
-    EXPECT_EQ (0, std::memcmp (capture.getReadPointer (0), capture.getReadPointer (1), sizeof (float) * 10000));
-    EXPECT_TRUE (bitIdentical (output, stereoCopy));
-}
-
-TEST (ChannelLayouts, MonoOutputCarriesTheLeftSum)
-{
-    const Controls c { 0.7f, 1.0f, false, 2.0f };
-    const auto input = noise (2, 10000, 13);
-
-    EngineFixture stereo (44100.0, 4);
-    auto stereoOut = input;
-    stereo.run (stereoOut, c);
-
-    EngineFixture mono (44100.0, 4);
-    juce::AudioBuffer<float> monoOut (1, 10000);
-    monoOut.clear();
-    mono.engine.process (input, monoOut, c.entropy, c.density, c.freeze, c.orbit);
-
-    EXPECT_EQ (0, std::memcmp (monoOut.getReadPointer (0), stereoOut.getReadPointer (0), sizeof (float) * 10000));
+        for (int ch = 0; ch < c.outputChannels; ++ch)
+            EXPECT_EQ (0, std::memcmp (output.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * numSamples))
+                << c.name << ", channel " << ch;
+    }
 }
 
 TEST (EngineLifecycle, EmptyBlockChangesNothing)

@@ -5,7 +5,7 @@
 // louder than loudestSignal is no longer audio, so after it the output may
 // overflow until the next prepare clears the buffer.
 
-#include "PluginProcessor.h"
+#include "processor_parameters.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -18,7 +18,6 @@ namespace
 {
 const double rates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0, 1.0, 0.0, -48000.0 };
 const juce::AudioChannelSet sets[] = { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() };
-const char* const ids[] = { "entropy", "density", "freeze", "orbit" };
 constexpr float loudestSignal = 1.0e30f;
 } // namespace
 
@@ -58,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         switch (input.ConsumeIntegralInRange (0, 3))
         {
             case 0:
-                processor.parameterState.getParameter (input.PickValueInArray (ids))
+                processor.parameterState.getParameter (input.PickValueInArray (parameters::all)->id)
                     ->setValueNotifyingHost (input.ConsumeFloatingPointInRange (0.0f, 1.0f));
                 break;
 

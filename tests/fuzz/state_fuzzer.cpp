@@ -2,7 +2,7 @@
 // leave every parameter finite and inside its range, and must not stop a
 // valid state from loading afterwards.
 
-#include "PluginProcessor.h"
+#include "processor_parameters.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,12 +13,7 @@ namespace
 QuillMereAudioProcessor* processor = nullptr;
 juce::MemoryBlock validState;
 
-struct Range
-{
-    const char* id;
-    float minimum, maximum;
-};
-const Range ranges[] = { { "entropy", 0.0f, 1.0f }, { "density", 0.0f, 1.0f }, { "freeze", 0.0f, 1.0f }, { "orbit", 0.0f, 5.0f } };
+const Controls validControls { 0.42f, 0.9f, true, 3.21f };
 
 void failIf (bool failed, const char* what, const char* id, float value)
 {
@@ -41,12 +36,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     });
 
     QuillMereAudioProcessor source;
-    const float values[] = { 0.42f, 0.9f, 1.0f, 3.21f };
-    for (int i = 0; i < 4; ++i)
-    {
-        auto* p = source.parameterState.getParameter (ranges[i].id);
-        p->setValueNotifyingHost (p->convertTo0to1 (values[i]));
-    }
+    setControls (source, validControls);
     source.getStateInformation (validState);
     return 0;
 }
@@ -55,19 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     processor->setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
 
-    for (const auto& r : ranges)
+    for (const auto* parameter : parameters::all)
     {
-        const float v = processor->parameterState.getRawParameterValue (r.id)->load();
-        failIf (! std::isfinite (v), "not finite", r.id, v);
-        failIf (v < r.minimum || v > r.maximum, "out of range", r.id, v);
+        const float v = plainValue (*processor, *parameter);
+        failIf (! std::isfinite (v), "not finite", parameter->id, v);
+        failIf (v < parameter->minimum || v > parameter->maximum, "out of range", parameter->id, v);
     }
 
     processor->setStateInformation (validState.getData(), (int) validState.getSize());
-    const float expected[] = { 0.42f, 0.9f, 1.0f, 3.21f };
-    for (int i = 0; i < 4; ++i)
+    const auto& c = validControls;
+    const float expected[] = { c.entropy, c.density, c.freeze ? 1.0f : 0.0f, c.orbit };
+    for (size_t i = 0; i < parameters::all.size(); ++i)
     {
-        const float v = processor->parameterState.getRawParameterValue (ranges[i].id)->load();
-        failIf (std::abs (v - expected[i]) > 1e-6f, "a valid state no longer loads", ranges[i].id, v);
+        const float v = plainValue (*processor, *parameters::all[i]);
+        failIf (std::abs (v - expected[i]) > 1e-6f, "a valid state no longer loads", parameters::all[i]->id, v);
     }
     return 0;
 }

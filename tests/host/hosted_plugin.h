@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin_host.h"
+#include "plugin_loader.h"
 #include "test_audio.h"
 
 #include <gtest/gtest.h>
@@ -57,12 +57,6 @@ public:
     juce::String error;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
-
-inline bool sameSamples (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB)
-{
-    return a.getNumSamples() == b.getNumSamples()
-        && std::memcmp (a.getReadPointer (channelA), b.getReadPointer (channelB), sizeof (float) * (size_t) a.getNumSamples()) == 0;
-}
 
 inline int HostedPlugin::firstChangedBlock (int numBlocks)
 {

@@ -43,7 +43,7 @@ struct SceneFixture : public ::testing::Test
 
     juce::Image render (float entropy, float density, bool frozen)
     {
-        setPlain (processor, "freeze", frozen ? 1.0f : 0.0f);
+        setPlain (processor, parameters::freeze, frozen ? 1.0f : 0.0f);
         Probe::setSmoothed (editor, entropy, density, 0.0f);
         return snapshot (editor);
     }
@@ -52,9 +52,9 @@ struct SceneFixture : public ::testing::Test
 
 TEST_F (SceneFixture, SmoothingClosesAFifthOfTheGapEachTick)
 {
-    setPlain (processor, "entropy", 1.0f);
-    setPlain (processor, "density", 0.0f);
-    setPlain (processor, "orbit", 5.0f);
+    setPlain (processor, parameters::entropy, 1.0f);
+    setPlain (processor, parameters::density, 0.0f);
+    setPlain (processor, parameters::orbit, 5.0f);
 
     editor.timerCallback();
     EXPECT_EQ (Probe::smoothedEntropy (editor), 0.2f);
@@ -67,7 +67,7 @@ TEST_F (SceneFixture, SmoothingClosesAFifthOfTheGapEachTick)
 
 TEST_F (SceneFixture, WithoutEntropyParticlesStayOnTheirCircles)
 {
-    setPlain (processor, "orbit", 2.0f);
+    setPlain (processor, parameters::orbit, 2.0f);
     for (int tick = 0; tick < 50; ++tick)
     {
         editor.timerCallback();
@@ -95,7 +95,7 @@ TEST_F (SceneFixture, WithoutOrbitEachParticleTurnsByItsOwnSpeed)
 
 TEST_F (SceneFixture, EntropyJittersTheRadiusWithinFiftyPixels)
 {
-    setPlain (processor, "entropy", 1.0f);
+    setPlain (processor, parameters::entropy, 1.0f);
     for (int tick = 0; tick < 40; ++tick)
         editor.timerCallback();
     const float e = Probe::smoothedEntropy (editor);
@@ -111,8 +111,8 @@ TEST_F (SceneFixture, EntropyJittersTheRadiusWithinFiftyPixels)
 
 TEST_F (SceneFixture, FreezeStopsTheParticlesButNotTheClockOrSmoothing)
 {
-    setPlain (processor, "freeze", 1.0f);
-    setPlain (processor, "density", 1.0f);
+    setPlain (processor, parameters::freeze, 1.0f);
+    setPlain (processor, parameters::density, 1.0f);
     const auto before = Probe::particles (editor);
     for (int tick = 1; tick <= 10; ++tick)
     {
@@ -122,7 +122,7 @@ TEST_F (SceneFixture, FreezeStopsTheParticlesButNotTheClockOrSmoothing)
     EXPECT_TRUE (sameParticles (Probe::particles (editor), before));
     EXPECT_NEAR (Probe::smoothedDensity (editor), 1.0f - std::pow (0.8f, 10.0f), 1e-5f);
 
-    setPlain (processor, "freeze", 0.0f);
+    setPlain (processor, parameters::freeze, 0.0f);
     editor.timerCallback();
     EXPECT_FALSE (sameParticles (Probe::particles (editor), before)) << "motion resumes";
 }
@@ -170,8 +170,8 @@ TEST (EditorScene, DrawsTheFirstTruncatedDensityTimes300Particles)
     {
         QuillMereAudioProcessor processor;
         QuillMereAudioProcessorEditor editor (processor, juce::Random (12));
-        setPlain (processor, "freeze", 1.0f); // particles hold still while smoothing settles
-        setPlain (processor, "density", c.density);
+        setPlain (processor, parameters::freeze, 1.0f); // particles hold still while smoothing settles
+        setPlain (processor, parameters::density, c.density);
         for (int tick = 0; tick < 300; ++tick)
             editor.timerCallback();
         EXPECT_LT (Probe::smoothedDensity (editor), c.density);

@@ -64,9 +64,9 @@ TEST_F (EditorFixture, FixedSizeWindowWithFourControls)
 TEST (EditorAttachments, ShowCurrentValuesWhenOpened)
 {
     QuillMereAudioProcessor processor;
-    setPlain (processor, "entropy", 0.37f);
-    setPlain (processor, "orbit", 2.5f);
-    setPlain (processor, "freeze", 1.0f);
+    setPlain (processor, parameters::entropy, 0.37f);
+    setPlain (processor, parameters::orbit, 2.5f);
+    setPlain (processor, parameters::freeze, 1.0f);
     QuillMereAudioProcessorEditor editor (processor);
 
     EXPECT_EQ (valueBox (Probe::entropySlider (editor))->getText(), "37 %");
@@ -77,7 +77,7 @@ TEST (EditorAttachments, ShowCurrentValuesWhenOpened)
 
 struct KnobCase
 {
-    const char* id;
+    const quillmere::ParameterDescription& parameter;
     juce::Slider& (*slider) (QuillMereAudioProcessorEditor&);
     float value;
     const char* shown;
@@ -88,12 +88,12 @@ struct KnobCase
 TEST_F (EditorFixture, KnobsAndParametersFollowEachOther)
 {
     const KnobCase cases[] = {
-        { "entropy", &Probe::entropySlider, 0.42f, "42 %", "25 %", 0.25f },
-        { "entropy", &Probe::entropySlider, 0.0f, "0 %", "0.75", 0.75f },
-        { "density", &Probe::densitySlider, 0.9f, "90 %", "7%", 0.07f },
-        { "density", &Probe::densitySlider, 0.1f, "10 %", "25", 1.0f },
-        { "orbit", &Probe::orbitSlider, 3.21f, "3.21 Hz", "1.5 Hz", 1.5f },
-        { "orbit", &Probe::orbitSlider, 5.0f, "5.00 Hz", "9", 5.0f },
+        { parameters::entropy, &Probe::entropySlider, 0.42f, "42 %", "25 %", 0.25f },
+        { parameters::entropy, &Probe::entropySlider, 0.0f, "0 %", "0.75", 0.75f },
+        { parameters::density, &Probe::densitySlider, 0.9f, "90 %", "7%", 0.07f },
+        { parameters::density, &Probe::densitySlider, 0.1f, "10 %", "25", 1.0f },
+        { parameters::orbit, &Probe::orbitSlider, 3.21f, "3.21 Hz", "1.5 Hz", 1.5f },
+        { parameters::orbit, &Probe::orbitSlider, 5.0f, "5.00 Hz", "9", 5.0f },
     };
 
     for (const auto& c : cases)
@@ -101,30 +101,30 @@ TEST_F (EditorFixture, KnobsAndParametersFollowEachOther)
         auto& slider = c.slider (editor);
 
         // Host automation turns the knob and updates its value box.
-        setPlain (processor, c.id, c.value);
-        EXPECT_FLOAT_EQ ((float) slider.getValue(), c.value) << c.id;
-        EXPECT_EQ (valueBox (slider)->getText(), c.shown) << c.id;
+        setPlain (processor, c.parameter, c.value);
+        EXPECT_FLOAT_EQ ((float) slider.getValue(), c.value) << c.parameter.id;
+        EXPECT_EQ (valueBox (slider)->getText(), c.shown) << c.parameter.id;
 
         // Turning the knob changes the parameter (snapped to its step).
         slider.setValue (c.value * 0.5 + 0.003, juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ (plainValue (processor, c.id), juce::roundToInt ((c.value * 0.5f + 0.003f) * 100.0f) / 100.0f) << c.id;
+        EXPECT_FLOAT_EQ (plainValue (processor, c.parameter), juce::roundToInt ((c.value * 0.5f + 0.003f) * 100.0f) / 100.0f) << c.parameter.id;
 
         // Typing into the value box goes through the parameter's text conversion.
         valueBox (slider)->setText (c.typed, juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ (plainValue (processor, c.id), c.typedValue) << c.id << " typed \"" << c.typed << "\"";
+        EXPECT_FLOAT_EQ (plainValue (processor, c.parameter), c.typedValue) << c.parameter.id << " typed \"" << c.typed << "\"";
     }
 }
 
 TEST_F (EditorFixture, ToggleAndFreezeFollowEachOther)
 {
     auto& toggle = Probe::freezeButton (editor);
-    setPlain (processor, "freeze", 1.0f);
+    setPlain (processor, parameters::freeze, 1.0f);
     EXPECT_TRUE (toggle.getToggleState());
-    setPlain (processor, "freeze", 0.0f);
+    setPlain (processor, parameters::freeze, 0.0f);
     EXPECT_FALSE (toggle.getToggleState());
 
     toggle.setToggleState (true, juce::sendNotificationSync);
-    EXPECT_EQ (plainValue (processor, "freeze"), 1.0f);
+    EXPECT_EQ (plainValue (processor, parameters::freeze), 1.0f);
 }
 
 // Real mouse events, delivered through the window as the X server's would be.
@@ -141,34 +141,16 @@ TEST_F (EditorFixture, MouseTurnsKnobsAndClicksTheSwitch)
     for (int step = 1; step <= 10; ++step)
         mouse.press (entropyKnob.translated (0.0f, -6.0f * (float) step));
     mouse.release (entropyKnob.translated (0.0f, -60.0f));
-    EXPECT_GT (plainValue (processor, "entropy"), 0.1f) << "dragging up turns Entropy up";
+    EXPECT_GT (plainValue (processor, parameters::entropy), 0.1f) << "dragging up turns Entropy up";
 
     const juce::Point<float> toggle (660.0f, 317.0f);
     mouse.move (toggle);
     mouse.press (toggle);
     mouse.release (toggle);
-    EXPECT_EQ (plainValue (processor, "freeze"), 1.0f);
+    EXPECT_EQ (plainValue (processor, parameters::freeze), 1.0f);
     mouse.press (toggle);
     mouse.release (toggle);
-    EXPECT_EQ (plainValue (processor, "freeze"), 0.0f);
-}
-
-TEST (EditorLifecycle, OpeningAndClosingManyTimesChangesNoParameter)
-{
-    QuillMereAudioProcessor processor;
-    const Values before { 0.33f, 0.66f, 1.0f, 1.11f };
-    setValues (processor, before);
-
-    for (int i = 0; i < 50; ++i)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        editor->setVisible (true);
-        snapshot (*editor);
-        processor.editorBeingDeleted (editor.get()); // as the plug-in wrapper does
-    }
-
-    expectValues (processor, before, "after 50 windows");
+    EXPECT_EQ (plainValue (processor, parameters::freeze), 0.0f);
 }
 
 TEST_F (EditorFixture, WritesAPictureOfTheWindow)

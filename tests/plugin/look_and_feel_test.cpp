@@ -1,4 +1,4 @@
-#include "VantorLookAndFeel.h"
+#include "ui/VantorLookAndFeel.h"
 #include "render_helpers.h"
 
 #include <cmath>

@@ -1,7 +1,9 @@
-#include "processor_parameters.h"
+#include "expect_controls.h"
 #include "watchdog.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace
 {
@@ -45,13 +47,13 @@ TEST (ProcessorState, NewInstanceSavesTheFourParametersAsSingleLineXml)
 TEST (ProcessorState, RoundTripsAndKeepsUnknownContent)
 {
     QuillMereAudioProcessor source;
-    setValues (source, { 0.37f, 0.81f, 1.0f, 4.44f });
+    setControls (source, { 0.37f, 0.81f, true, 4.44f });
     juce::MemoryBlock state;
     source.getStateInformation (state);
 
     QuillMereAudioProcessor loaded;
     loaded.setStateInformation (state.getData(), (int) state.getSize());
-    expectValues (loaded, { 0.37f, 0.81f, 1.0f, 4.44f }, "round trip");
+    expectControls (loaded, { 0.37f, 0.81f, true, 4.44f }, "round trip");
 
     // Children and attributes we do not know survive a load and the next save.
     const auto extra = stateWithXml (header + "<Parameters note=\"kept\"><PARAM id=\"orbit\" value=\"1\"/><LANE id=\"x\" colour=\"red\"/></Parameters>");
@@ -70,32 +72,32 @@ TEST (ProcessorState, LoadsParameterChildrenAsTheFrameworkBindsThem)
     {
         const char* name;
         std::string children;
-        Values expected;
+        Controls expected;
     };
-    const Values current { 0.2f, 0.3f, 1.0f, 2.0f };
+    const Controls current { 0.2f, 0.3f, true, 2.0f };
     const Case cases[] = {
         { "all four", R"(<PARAM id="entropy" value="0.5"/><PARAM id="density" value="1"/><PARAM id="freeze" value="0"/><PARAM id="orbit" value="4"/>)",
-          { 0.5f, 1.0f, 0.0f, 4.0f } },
+          { 0.5f, 1.0f, false, 4.0f } },
         { "orbit missing keeps its value", R"(<PARAM id="entropy" value="0.5"/><PARAM id="density" value="1"/><PARAM id="freeze" value="0"/>)",
-          { 0.5f, 1.0f, 0.0f, 2.0f } },
+          { 0.5f, 1.0f, false, 2.0f } },
         { "no children keeps everything", "", current },
-        { "orbit without a value takes its default", R"(<PARAM id="orbit"/>)", { 0.2f, 0.3f, 1.0f, 0.0f } },
-        { "out of range is clamped", R"(<PARAM id="orbit" value="9"/><PARAM id="entropy" value="-3"/>)", { 0.0f, 0.3f, 1.0f, 5.0f } },
-        { "between steps is snapped", R"(<PARAM id="density" value="0.456"/><PARAM id="orbit" value="1.23456"/>)", { 0.2f, 0.46f, 1.0f, 1.23f } },
+        { "orbit without a value takes its default", R"(<PARAM id="orbit"/>)", { 0.2f, 0.3f, true, 0.0f } },
+        { "out of range is clamped", R"(<PARAM id="orbit" value="9"/><PARAM id="entropy" value="-3"/>)", { 0.0f, 0.3f, true, 5.0f } },
+        { "between steps is snapped", R"(<PARAM id="density" value="0.456"/><PARAM id="orbit" value="1.23456"/>)", { 0.2f, 0.46f, true, 1.23f } },
         { "unknown ids are ignored", R"(<PARAM id="colour" value="0.9"/><PARAM id="Entropy" value="0.9"/>)", current },
         { "not a number keeps its value", R"(<PARAM id="orbit" value="nan"/><PARAM id="density" value="-nan"/>)", current },
-        { "infinities are clamped", R"(<PARAM id="orbit" value="inf"/><PARAM id="entropy" value="-inf"/>)", { 0.0f, 0.3f, 1.0f, 5.0f } },
-        { "non-ASCII text elsewhere", "<PARAM id=\"orbit\" value=\"4\" note=\"Gr\xc3\xbc\xc3\x9f\xc3\xa9 \xe2\x9c\x93\"/>", { 0.2f, 0.3f, 1.0f, 4.0f } },
+        { "infinities are clamped", R"(<PARAM id="orbit" value="inf"/><PARAM id="entropy" value="-inf"/>)", { 0.0f, 0.3f, true, 5.0f } },
+        { "non-ASCII text elsewhere", "<PARAM id=\"orbit\" value=\"4\" note=\"Gr\xc3\xbc\xc3\x9f\xc3\xa9 \xe2\x9c\x93\"/>", { 0.2f, 0.3f, true, 4.0f } },
     };
 
     for (const auto& c : cases)
     {
         QuillMereAudioProcessor p;
-        setValues (p, current);
+        setControls (p, current);
 
         const auto state = stateWithXml (header + "<Parameters>" + c.children + "</Parameters>");
         p.setStateInformation (state.getData(), (int) state.getSize());
-        expectValues (p, c.expected, c.name);
+        expectControls (p, c.expected, c.name);
     }
 }
 
@@ -150,9 +152,56 @@ TEST (ProcessorState, IgnoresUnreadableStates)
     for (const auto& c : cases)
     {
         QuillMereAudioProcessor p;
-        setPlain (p, "orbit", 1.5f);
+        setPlain (p, parameters::orbit, 1.5f);
         p.setStateInformation (c.bytes.getData(), (int) c.bytes.getSize());
-        expectValues (p, { 0.0f, 0.5f, 0.0f, 1.5f }, c.name);
+        expectControls (p, { 0.0f, 0.5f, false, 1.5f }, c.name);
+    }
+}
+
+// The seed states of the state fuzzer: saved projects as they may come back,
+// whole, odd or damaged. Each loads to these values (or is ignored), so a
+// change that would break a saved project fails here at once.
+TEST (ProcessorState, SeedStatesLoadToTheirValues)
+{
+    const Controls current { 0.2f, 0.3f, true, 4.0f };
+    const Controls saved { 0.0f, 0.5f, false, 0.0f }; // a new instance's state
+    struct Case
+    {
+        const char* file;
+        Controls expected;
+    };
+    const Case cases[] = {
+        { "valid", saved },
+        { "valid-with-values", { 0.42f, 0.9f, true, 3.21f } },
+        { "with-juce-trailer", saved },
+        { "length-huge", saved },
+        { "no-declaration", { 0.25f, 0.3f, true, 4.0f } },
+        { "missing-orbit", { 0.3f, 0.5f, false, 4.0f } },
+        { "orbit-without-value", { 0.2f, 0.3f, true, 0.0f } },
+        { "out-of-range", { 0.0f, 1.0f, true, 5.0f } },
+        { "odd-numbers", { 1.0f, 0.0f, false, 4.0f } },
+        { "not-numbers", { 0.0f, 0.3f, false, 0.0f } },
+        { "nested", { 0.2f, 0.3f, true, 1.0f } },
+        // Every child with a parameter's ID binds it, whatever its tag; the last one wins.
+        { "extra-content", { 0.7f, 0.3f, true, 2.0f } },
+        { "bad-magic", current },
+        { "eight-bytes", current },
+        { "length-zero", current },
+        { "length-negative", current },
+        { "other-root", current },
+        { "truncated", current },
+    };
+
+    const juce::File seeds (QUILLMERE_STATE_SEEDS);
+    EXPECT_EQ (seeds.getNumberOfChildFiles (juce::File::findFiles), (int) std::size (cases)) << "a seed without a case here";
+    for (const auto& c : cases)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (seeds.getChildFile (c.file).loadFileAsData (bytes)) << c.file;
+        QuillMereAudioProcessor p;
+        setControls (p, current);
+        p.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        expectControls (p, c.expected, c.file);
     }
 }
 
@@ -164,7 +213,7 @@ TEST (ProcessorState, IgnoresEveryStateThatOnceCrashedOrHungIt)
     files.sort();
     ASSERT_FALSE (files.isEmpty());
 
-    const Values current { 0.2f, 0.3f, 1.0f, 2.0f };
+    const Controls current { 0.2f, 0.3f, true, 2.0f };
     for (const auto& file : files)
     {
         const auto name = file.getFileName().toStdString();
@@ -172,12 +221,12 @@ TEST (ProcessorState, IgnoresEveryStateThatOnceCrashedOrHungIt)
         ASSERT_TRUE (file.loadFileAsData (bytes)) << name;
 
         QuillMereAudioProcessor p;
-        setValues (p, current);
+        setControls (p, current);
         {
             const Watchdog watchdog (std::chrono::seconds (10), "loading the state " + name);
             p.setStateInformation (bytes.getData(), (int) bytes.getSize());
         }
-        expectValues (p, current, name);
+        expectControls (p, current, name);
     }
 }
 
@@ -187,7 +236,7 @@ TEST (ProcessorState, LengthBeyondTheDataReadsToTheEnd)
     const auto state = rawState (0x21324356, 100000, good);
     QuillMereAudioProcessor p;
     p.setStateInformation (state.getData(), (int) state.getSize());
-    expectValues (p, { 0.9f, 0.5f, 0.0f, 0.0f }, "long length field");
+    expectControls (p, { 0.9f, 0.5f, false, 0.0f }, "long length field");
 }
 
 TEST (ProcessorState, ReadsTextWithOrWithoutTheDeclaration)
@@ -198,14 +247,14 @@ TEST (ProcessorState, ReadsTextWithOrWithoutTheDeclaration)
         const auto state = rawState (0x21324356, (juce::int32) text.size() + 1, text);
         QuillMereAudioProcessor p;
         p.setStateInformation (state.getData(), (int) state.getSize());
-        expectValues (p, { 0.9f, 0.5f, 0.0f, 0.0f }, text.c_str());
+        expectControls (p, { 0.9f, 0.5f, false, 0.0f }, text.c_str());
     }
 }
 
 TEST (ProcessorPrograms, OneUnnamedProgramThatChangesNothing)
 {
     QuillMereAudioProcessor p;
-    setPlain (p, "entropy", 0.6f);
+    setPlain (p, parameters::entropy, 0.6f);
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
     for (const int index : { -1, 0, 1, 7 })
@@ -214,5 +263,5 @@ TEST (ProcessorPrograms, OneUnnamedProgramThatChangesNothing)
         p.changeProgramName (index, "x");
         EXPECT_EQ (p.getProgramName (index), "");
     }
-    expectValues (p, { 0.6f, 0.5f, 0.0f, 0.0f }, "after program calls");
+    expectControls (p, { 0.6f, 0.5f, false, 0.0f }, "after program calls");
 }

@@ -1,8 +1,11 @@
 #include "bus_layouts.h"
 #include "processor_parameters.h"
+#include "processor_probe.h"
 #include "test_audio.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -98,8 +101,8 @@ TEST (ProcessorAudio, ChannelLayouts)
         }
 
         // Grains run on every layout, and a mono input reaches both sides.
-        setPlain (p, "entropy", 1.0f);
-        setPlain (p, "density", 1.0f);
+        setPlain (p, parameters::entropy, 1.0f);
+        setPlain (p, parameters::density, 1.0f);
         float loudestRight = 0.0f;
         for (int block = 0; block < 100; ++block)
         {
@@ -115,19 +118,49 @@ TEST (ProcessorAudio, ChannelLayouts)
     }
 }
 
-TEST (ProcessorAudio, OddBlocksAreSafe)
+// Blocks a host sends rarely or should not send at all: empty, far larger
+// than prepared, and without channels. Each is taken like any other block:
+// the large one gives what the same samples give in blocks of the prepared
+// size, and the empty and channel-less ones change nothing.
+TEST (ProcessorAudio, OddBlocksAreTakenLikeAnyOther)
 {
-    QuillMereAudioProcessor p;
-    setPlain (p, "entropy", 0.8f);
-    p.prepareToPlay (48000.0, 64);
+    QuillMereAudioProcessor odd, plain;
+    for (auto* p : { &odd, &plain })
+    {
+        setControls (*p, { 0.8f, 1.0f, false, 2.0f });
+        QuillMereProcessorProbe::engine (*p).setRandomSeed (21);
+        p->prepareToPlay (48000.0, 64);
+    }
 
+    const auto input = noise (2, 8192, 3);
     juce::AudioBuffer<float> empty (2, 0);
-    process (p, empty);
-    auto larger = noise (2, 8192, 3); // more than prepared for
-    process (p, larger);
+    process (odd, empty);
+    auto larger = input;
+    process (odd, larger);
     juce::AudioBuffer<float> noChannels (0, 64);
-    process (p, noChannels);
-    SUCCEED();
+    process (odd, noChannels);
+
+    juce::AudioBuffer<float> inPreparedBlocks (2, 8192);
+    for (int start = 0; start < 8192; start += 64)
+    {
+        juce::AudioBuffer<float> block (2, 64);
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input, ch, start, 64);
+        process (plain, block);
+        for (int ch = 0; ch < 2; ++ch)
+            inPreparedBlocks.copyFrom (ch, start, block, ch, 0, 64);
+    }
+    EXPECT_TRUE (bitIdentical (larger, inPreparedBlocks)) << "the large block";
+    EXPECT_FALSE (bitIdentical (larger, input)) << "grains played";
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 8192; ++i)
+            ASSERT_TRUE (std::isfinite (larger.getSample (ch, i))) << "channel " << ch << ", sample " << i;
+
+    auto next = noise (2, 4096, 4);
+    auto expected = next;
+    process (odd, next);
+    process (plain, expected);
+    EXPECT_TRUE (bitIdentical (next, expected)) << "after the channel-less block";
 }
 
 // A frozen texture shows whether the engine kept its capture buffer.
@@ -141,8 +174,8 @@ TEST (ProcessorAudio, LoadingStateKeepsTheEnginePreparingClearsIt)
         process (p, buffer);
     }
 
-    setPlain (p, "freeze", 1.0f);
-    setPlain (p, "density", 1.0f);
+    setPlain (p, parameters::freeze, 1.0f);
+    setPlain (p, parameters::density, 1.0f);
     auto frozenLoudness = [&p] {
         float loudest = 0.0f;
         for (int block = 0; block < 40; ++block)

@@ -2,7 +2,7 @@
 // text the plug-in writes, and the variants XML allows, pass; anything JUCE's
 // reader should not be given is refused.
 
-#include "saved_state_check.h"
+#include "plugin/saved_state_check.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // bypassed counts are the framework's alone: processing must add nothing.
 
 #include "audio_thread_watch.h"
-#include "plugin_host.h"
+#include "plugin_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // processBlock on the audio thread: no heap allocation and no lock, counted by
 // replacing malloc, free, operator new/delete and pthread_mutex_lock.
 
-#include "PluginProcessor.h"
+#include "processor_parameters.h"
 #include "audio_thread_watch.h"
 #include "bus_layouts.h"
 
@@ -36,13 +36,12 @@ TEST (ProcessorRealtime, ProcessBlockNeitherAllocatesNorLocks)
         juce::AudioBuffer<float> buffer (2, 2048);
         juce::MidiBuffer midi;
         juce::Random random (1);
-        const char* ids[] = { "entropy", "density", "freeze", "orbit" };
         long allocations = 0, locks = 0;
 
         for (int block = 0; block < 3000; ++block)
         {
             // Automation arrives between blocks, from the host's side.
-            auto* parameter = processor.parameterState.getParameter (ids[block % 4]);
+            auto* parameter = processor.parameterState.getParameter (parameters::all[(size_t) block % parameters::all.size()]->id);
             parameter->setValueNotifyingHost (random.nextFloat());
 
             const int numSamples = block % 50 == 0 ? 2048 : random.nextInt (513); // now and then more than prepared

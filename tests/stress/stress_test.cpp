@@ -4,7 +4,7 @@
 // silence, full scale, denormals and NaN/infinity bursts. No crash, and finite
 // input always gives finite output.
 
-#include "PluginProcessor.h"
+#include "processor_parameters.h"
 #include "bus_layouts.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +76,6 @@ TEST_P (Stress, AnyHostBehaviourAtThisRate)
     QuillMereAudioProcessor processor;
     juce::AudioBuffer<float> buffer (2, 8192);
     juce::MidiBuffer midi;
-    const char* ids[] = { "entropy", "density", "freeze", "orbit" };
     juce::int64 processed = 0, nonFiniteBlocks = 0, blocks = 0;
 
     for (const auto& layout : allLayouts)
@@ -88,8 +87,8 @@ TEST_P (Stress, AnyHostBehaviourAtThisRate)
 
         for (juce::int64 done = 0; done < samplesPerLayout;)
         {
-            for (const auto* id : ids)
-                processor.parameterState.getParameter (id)->setValueNotifyingHost (random.nextFloat());
+            for (const auto* parameter : parameters::all)
+                processor.parameterState.getParameter (parameter->id)->setValueNotifyingHost (random.nextFloat());
 
             // Mostly ordinary blocks; now and then empty or far larger than prepared.
             const int pick = random.nextInt (100);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "ui/PluginEditor.h"
 
 // Reads and arranges the editor's private state, so tests can drive its
 // animation and painting into exact situations.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "granular_engine.h"
+#include "engine/granular_engine.h"
 
 // Read and arrange the engine's private state, so tests and benchmarks can set
 // up exact situations (a voice at a given position, a given orbit phase) and

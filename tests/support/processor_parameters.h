@@ -1,41 +1,24 @@
 #pragma once
 
-#include "PluginProcessor.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
+#include "controls.h"
+#include "plugin/PluginProcessor.h"
 
 // Sets a parameter from its plain value, as host automation does.
-inline void setPlain (QuillMereAudioProcessor& p, const char* id, float plain)
+inline void setPlain (QuillMereAudioProcessor& p, const quillmere::ParameterDescription& parameter, float plain)
 {
-    auto* parameter = p.parameterState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    p.parameterState.getParameter (parameter.id)->setValueNotifyingHost (parameter.toNormalised (plain));
 }
 
-inline float plainValue (QuillMereAudioProcessor& p, const char* id)
+inline float plainValue (QuillMereAudioProcessor& p, const quillmere::ParameterDescription& parameter)
 {
-    return p.parameterState.getRawParameterValue (id)->load();
+    return p.parameterState.getRawParameterValue (parameter.id)->load();
 }
 
-// All four plain values, in the order of the parameter list.
-struct Values
+inline void setControls (QuillMereAudioProcessor& p, const Controls& c)
 {
-    float entropy, density, freeze, orbit;
-};
-
-inline void setValues (QuillMereAudioProcessor& p, Values v)
-{
-    setPlain (p, "entropy", v.entropy);
-    setPlain (p, "density", v.density);
-    setPlain (p, "freeze", v.freeze);
-    setPlain (p, "orbit", v.orbit);
-}
-
-inline void expectValues (QuillMereAudioProcessor& p, Values expected, const std::string& context)
-{
-    EXPECT_FLOAT_EQ (plainValue (p, "entropy"), expected.entropy) << context;
-    EXPECT_FLOAT_EQ (plainValue (p, "density"), expected.density) << context;
-    EXPECT_FLOAT_EQ (plainValue (p, "freeze"), expected.freeze) << context;
-    EXPECT_FLOAT_EQ (plainValue (p, "orbit"), expected.orbit) << context;
+    namespace parameters = quillmere::parameters;
+    setPlain (p, parameters::entropy, c.entropy);
+    setPlain (p, parameters::density, c.density);
+    setPlain (p, parameters::freeze, c.freeze ? 1.0f : 0.0f);
+    setPlain (p, parameters::orbit, c.orbit);
 }

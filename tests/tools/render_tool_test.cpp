@@ -57,11 +57,6 @@ juce::AudioBuffer<float> readAudio (const juce::File& file, double* rate = nullp
     return audio;
 }
 
-bool sameChannel (const juce::AudioBuffer<float>& a, int channelA, const juce::AudioBuffer<float>& b, int channelB, int numSamples)
-{
-    return std::memcmp (a.getReadPointer (channelA), b.getReadPointer (channelB), sizeof (float) * (size_t) numSamples) == 0;
-}
-
 class RenderTool : public ::testing::Test
 {
 protected:
@@ -113,7 +108,7 @@ TEST_F (RenderTool, EntropyZeroPassesTheInputThrough)
         ASSERT_EQ (output.getNumChannels(), 2) << c.name;
         ASSERT_EQ (output.getNumSamples(), 20000) << c.name;
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_TRUE (sameChannel (output, ch, expected, juce::jmin (ch, c.channels - 1), 20000)) << c.name << " channel " << ch;
+            EXPECT_TRUE (sameSamples (output, ch, expected, juce::jmin (ch, c.channels - 1), 20000)) << c.name << " channel " << ch;
     }
 }
 
@@ -133,8 +128,8 @@ TEST_F (RenderTool, TimedChangeLandsOnItsSampleWhateverTheBlockSize)
         const auto output = readAudio (file ("out.wav"));
         ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
 
-        EXPECT_TRUE (sameChannel (output, 0, input, 0, freezeAt)) << "block size " << blockSize;
-        EXPECT_TRUE (sameChannel (output, 1, input, 1, freezeAt)) << "block size " << blockSize;
+        EXPECT_TRUE (sameSamples (output, 0, input, 0, freezeAt)) << "block size " << blockSize;
+        EXPECT_TRUE (sameSamples (output, 1, input, 1, freezeAt)) << "block size " << blockSize;
         // The first frozen grain starts 2425 samples later, silent in its first sample.
         EXPECT_EQ (output.getMagnitude (freezeAt, 2425), 0.0f) << "block size " << blockSize;
         EXPECT_GT (output.getMagnitude (freezeAt + 2425, 4410), 0.0f) << "block size " << blockSize;
