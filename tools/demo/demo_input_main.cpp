@@ -1,9 +1,10 @@
 // quillmere-demo-input: writes the demo's input, synthesised here: plucked
 // strings, a chord and bursts of noise (about six seconds, stereo, 48 kHz).
 
+#include "audio_file.h"
 #include "replace_file.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
 #include <iostream>
@@ -78,14 +79,11 @@ int main (int argc, char** argv)
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     const bool written = quillmere::cli::writeReplacing (file, [&audio] (const juce::File& temporary)
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary);
-        if (! stream->openedOk())
-            return false;
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
-        if (writer == nullptr)
-            return false;
-        stream.release(); // the writer owns it now
-        return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        std::string error;
+        namespace audioFiles = quillmere::audio;
+        auto writer = audioFiles::Writer::create (temporary.getFullPathName().toStdString(), { audioFiles::Container::wav, 24 },
+                                                  sampleRate, 2, error);
+        return writer != nullptr && writer->write (audio.getArrayOfReadPointers(), audio.getNumSamples()) && writer->close();
     });
     if (! written)
     {

@@ -1,25 +1,30 @@
-// quillmere-render: renders an audio file through the QuillMere plug-in, hosted
+// quillmere-render: renders audio files through the QuillMere plug-in, hosted
 // with JUCE's own VST3 (or LV2) hosting as a DAW hosts it.
 
+#include "audio_file.h"
 #include "command_line.h"
 #include "plugin_loader.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "replace_file.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
+#include <sstream>
 
 namespace
 {
 using namespace quillmere::cli;
+namespace audio = quillmere::audio;
 
 const char* const usage = R"(usage: quillmere-render [options] INPUT OUTPUT
+       quillmere-render [options] -o DIR INPUT...
        quillmere-render [options] --snapshot FILE.png
 
-Renders INPUT (a mono or stereo WAV or AIFF file) through the QuillMere
-plug-in into OUTPUT, a stereo WAV file at the input's sample rate.
+Renders INPUT through the QuillMere plug-in into OUTPUT, a stereo file at the
+input's sample rate. Inputs are WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3,
+mono or stereo. The output's format follows its name: .wav, .aif or .aiff,
+or .flac. With -o, each INPUT renders to DIR/NAME.EXT.
 
 parameters (starting values):
   --entropy X            grain scatter and dry/wet, 0 to 1 (default 0)
@@ -33,7 +38,12 @@ rendering:
   --tail SECONDS         keep rendering this long after the input ends
                          (frozen textures outlast their input); default 0
   --block-size N         samples per processing block, 1 to 65536 (default 512)
-  --bits 16|24|32        output sample format; 32 is floating point (default 24)
+  --bits 16|24|32        output depth; 32 is floating point. By default the
+                         input's: 16 or 24 bits as they were, float as float,
+                         24 bits for Vorbis, Opus or MP3 input
+  -o, --output-dir DIR   render every INPUT into DIR, named after it
+  --format wav|aiff|flac the container of the files -o writes (default: the
+                         input's where it can be written, else WAV)
   --plugin PATH          the .vst3 or .lv2 bundle to load (default: the one in
                          the build tree, else ~/.vst3/QuillMere.vst3)
   --lv2                  load the LV2 bundle (build tree, else ~/.lv2)
@@ -41,6 +51,10 @@ rendering:
                          PNG (no display needed)
   -q, --quiet            no progress bar
   -h, --help             show this help
+  --version              show the version and the plug-in it would load
+
+At Entropy 0 the plug-in passes audio through unchanged, and so does this
+tool: 16- and 24-bit files come back with the same sample values.
 )";
 
 struct Change
@@ -48,16 +62,21 @@ struct Change
     double seconds;
     const ParameterDescription* parameter;
     float value;
+    std::string text; // as given, such as "freeze=on"
 };
 
 struct Options
 {
-    std::string input, output, snapshot, plugin;
+    std::vector<std::string> inputs;
+    std::string output;    // the output file, for one input
+    std::string outputDir; // -o: one output per input
+    std::optional<audio::Container> format;
+    std::string snapshot, plugin;
     bool lv2 = false, quiet = false;
     std::vector<Change> changes; // starting values are changes at 0 s
     double tailSeconds = 0.0;
     int blockSize = 512;
-    int bits = 24;
+    std::optional<int> bits;
 };
 
 Change parseAssignment (double seconds, const std::string& text)
@@ -66,7 +85,7 @@ Change parseAssignment (double seconds, const std::string& text)
     if (equals == std::string::npos)
         throw UsageError ("bad change '" + text + "' (expected ID=VALUE, such as freeze=on)");
     const auto& p = parameter (text.substr (0, equals));
-    return { seconds, &p, parameterValue (p, text.substr (equals + 1)) };
+    return { seconds, &p, parameterValue (p, text.substr (equals + 1)), text };
 }
 
 int parseWholeNumber (const std::string& option, const std::string& text, int lowest, int highest)
@@ -102,9 +121,19 @@ Options parse (const std::vector<std::string>& args)
             o.blockSize = parseWholeNumber (arg, optionValue (args, i), 1, 65536);
         else if (arg == "--bits")
         {
-            o.bits = parseWholeNumber (arg, optionValue (args, i), 16, 32);
-            if (o.bits != 16 && o.bits != 24 && o.bits != 32)
-                throw UsageError ("bad value '" + std::to_string (o.bits) + "' for --bits (expected 16, 24 or 32)");
+            const int bits = parseWholeNumber (arg, optionValue (args, i), 16, 32);
+            if (bits != 16 && bits != 24 && bits != 32)
+                throw UsageError ("bad value '" + std::to_string (bits) + "' for --bits (expected 16, 24 or 32)");
+            o.bits = bits;
+        }
+        else if (arg == "-o" || arg == "--output-dir")
+            o.outputDir = optionValue (args, i);
+        else if (arg == "--format")
+        {
+            const auto name = optionValue (args, i);
+            o.format = audio::containerForName ("." + name);
+            if (! o.format || name == "aif")
+                throw UsageError ("bad value '" + name + "' for --format (expected wav, aiff or flac)");
         }
         else if (arg == "--plugin")
             o.plugin = optionValue (args, i);
@@ -122,44 +151,136 @@ Options parse (const std::vector<std::string>& args)
             files.push_back (arg);
     }
 
-    if (files.size() > 2)
-        throw UsageError ("too many files given (expected INPUT OUTPUT)");
-    if (files.size() == 1)
-        throw UsageError ("no output file given");
-    if (files.empty() && o.snapshot.empty())
-        throw UsageError ("no input and output files given");
-    if (files.size() == 2)
+    if (! o.outputDir.empty())
     {
-        o.input = files[0];
-        o.output = files[1];
+        if (files.empty())
+            throw UsageError ("no input files given for -o " + o.outputDir);
+        o.inputs = files;
+        if (o.format)
+            if (const auto why = audio::whyUnwritable ({ *o.format, o.bits.value_or (24) }); ! why.empty())
+                throw UsageError (why);
+    }
+    else
+    {
+        if (o.format)
+            throw UsageError ("--format is for -o DIR; a single output takes its format from its name");
+        if (files.size() > 2)
+            throw UsageError ("too many files given (expected INPUT OUTPUT, or -o DIR INPUT...)");
+        if (files.size() == 1)
+            throw UsageError ("no output file given");
+        if (files.empty() && o.snapshot.empty())
+            throw UsageError ("no input and output files given");
+        if (files.size() == 2)
+        {
+            o.inputs = { files[0] };
+            o.output = files[1];
+            const auto container = audio::containerForName (o.output);
+            if (! container)
+                throw UsageError ("cannot tell the output format from '" + o.output + "' (expected a .wav, .aif, .aiff or .flac name)");
+            if (const auto why = audio::whyUnwritable ({ *container, o.bits.value_or (24) }); ! why.empty())
+                throw UsageError (why);
+        }
     }
 
     std::stable_sort (o.changes.begin(), o.changes.end(), [] (const Change& a, const Change& b) { return a.seconds < b.seconds; });
     return o;
 }
 
-// A failure while rendering; its message is shown to the user as is.
+// A failure while rendering one file; its message is shown to the user as is.
 struct RenderError : std::runtime_error
 {
     using std::runtime_error::runtime_error;
 };
 
-juce::File defaultBundle (bool lv2)
+juce::File fileNamed (const std::string& path)
 {
-    const juce::File built (lv2 ? QUILLMERE_BUILT_LV2 : QUILLMERE_BUILT_VST3);
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+juce::File bundleToLoad (const Options& o)
+{
+    if (! o.plugin.empty())
+        return fileNamed (o.plugin);
+    const juce::File built (o.lv2 ? QUILLMERE_BUILT_LV2 : QUILLMERE_BUILT_VST3);
     if (built.isDirectory())
         return built;
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (lv2 ? ".lv2/QuillMere.lv2" : ".vst3/QuillMere.vst3");
+        .getChildFile (o.lv2 ? ".lv2/QuillMere.lv2" : ".vst3/QuillMere.vst3");
 }
 
+std::string seconds (double s)
+{
+    std::ostringstream text;
+    text << std::round (s * 1000.0) / 1000.0 << " s";
+    return text.str();
+}
+
+// One input and where it goes, checked before anything is rendered.
+struct Job
+{
+    std::string input, output;
+    std::unique_ptr<audio::Reader> reader;
+    audio::OutputFormat format {};
+    std::int64_t totalFrames = 0;
+};
+
+Job prepareJob (const Options& o, const std::string& input, const std::string& output, const std::vector<juce::File>& allInputs)
+{
+    Job job;
+    job.input = input;
+    const juce::File inputFile = fileNamed (input);
+    if (! inputFile.existsAsFile())
+        throw RenderError ("cannot read " + input + ": no such file");
+
+    std::string error;
+    job.reader = audio::Reader::open (inputFile.getFullPathName().toStdString(), error);
+    if (job.reader == nullptr)
+        throw RenderError ("cannot read " + input + ": " + error);
+    const int channels = job.reader->channels();
+    if (channels < 1 || channels > 2)
+        throw RenderError (input + " has " + std::to_string (channels) + " channels; only mono and stereo are supported");
+
+    job.output = output;
+    if (job.output.empty()) // -o DIR: named after the input
+    {
+        const auto container = o.format ? *o.format
+                             : job.reader->container() == audio::Container::other ? audio::Container::wav
+                                                                                   : job.reader->container();
+        job.output = juce::File (fileNamed (o.outputDir).getChildFile (inputFile.getFileNameWithoutExtension()
+                                 + "." + audio::extensionOf (container))).getFullPathName().toStdString();
+    }
+    job.format = { *audio::containerForName (job.output), o.bits.value_or (job.reader->defaultOutputBits()) };
+    if (const auto why = audio::whyUnwritable (job.format); ! why.empty())
+        throw RenderError ("cannot render " + input + ": " + why);
+
+    const juce::File outputFile = fileNamed (job.output);
+    for (const auto& other : allInputs)
+        if (outputFile == other || (outputFile.exists() && outputFile.getLinkedTarget() == other.getLinkedTarget()))
+            throw RenderError ("refusing to overwrite the input file " + other.getFullPathName().toStdString());
+    if (outputFile.isDirectory())
+        throw RenderError ("cannot write " + job.output + ": it is a directory");
+
+    const double rate = job.reader->sampleRate();
+    const auto inputFrames = job.reader->frames();
+    job.totalFrames = inputFrames + (std::int64_t) std::llround (o.tailSeconds * rate);
+    for (const auto& change : o.changes)
+        if (change.seconds > 0.0 && (std::int64_t) std::llround (change.seconds * rate) >= job.totalFrames)
+            throw RenderError ("the change at " + seconds (change.seconds) + " (" + change.text + ") comes after "
+                               + input + " ends: its render is " + seconds ((double) job.totalFrames / rate) + " long ("
+                               + seconds ((double) inputFrames / rate) + " of input and a tail of " + seconds (o.tailSeconds)
+                               + "); --tail makes it longer");
+    return job;
+}
+
+// One bar for the whole run, on the terminal only.
 class ProgressBar
 {
 public:
-    ProgressBar (bool enabled, juce::int64 total) : shown (enabled && isatty (STDERR_FILENO)), total (juce::jmax ((juce::int64) 1, total)) {}
+    ProgressBar (bool enabled, std::int64_t total) : shown (enabled && isatty (STDERR_FILENO)), total (std::max ((std::int64_t) 1, total)) {}
 
-    void update (juce::int64 done)
+    void advance (std::int64_t frames)
     {
+        done += frames;
         const int percent = (int) (100 * done / total);
         if (! shown || percent == lastPercent)
             return;
@@ -167,6 +288,19 @@ public:
         const int filled = percent * width / 100;
         std::cerr << "\rrendering [" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ')
                   << "] " << percent << "%" << std::flush;
+    }
+
+    // A message on a line of its own, with the bar drawn again below it.
+    void say (const std::string& message)
+    {
+        if (shown && lastPercent >= 0)
+            std::cerr << "\r" << std::string (width + 20, ' ') << "\r";
+        std::cerr << "quillmere-render: " << message << "\n";
+        if (shown && lastPercent >= 0)
+        {
+            lastPercent = -1;
+            advance (0);
+        }
     }
 
     ~ProgressBar()
@@ -178,7 +312,7 @@ public:
 private:
     static constexpr int width = 40;
     bool shown;
-    juce::int64 total;
+    std::int64_t total, done = 0;
     int lastPercent = -1;
 };
 
@@ -188,97 +322,81 @@ void setParameter (juce::AudioPluginInstance& plugin, const Change& change)
         throw RenderError ("the plug-in has no parameter " + std::string (change.parameter->name));
 }
 
-void render (const Options& o)
+void render (const Options& o, Job& job, ProgressBar& progress)
 {
-    const juce::File inputFile = juce::File::getCurrentWorkingDirectory().getChildFile (o.input);
-    const juce::File outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (o.output);
+    auto& reader = *job.reader;
+    const int inputChannels = reader.channels();
+    const double sampleRate = reader.sampleRate();
 
-    if (! inputFile.existsAsFile())
-        throw RenderError ("cannot read " + o.input + ": no such file");
-    if (outputFile == inputFile || (outputFile.exists() && outputFile.getLinkedTarget() == inputFile.getLinkedTarget()))
-        throw RenderError ("refusing to overwrite the input file " + o.input);
-    if (outputFile.isDirectory())
-        throw RenderError ("cannot write " + o.output + ": it is a directory");
-
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inputFile));
-    if (reader == nullptr)
-        throw RenderError ("cannot read " + o.input + ": not a WAV or AIFF file");
-    const int inputChannels = (int) reader->numChannels;
-    if (inputChannels < 1 || inputChannels > 2)
-        throw RenderError (o.input + " has " + std::to_string (inputChannels) + " channels; only mono and stereo are supported");
-    const double sampleRate = reader->sampleRate;
-
-    const juce::File bundle = o.plugin.empty() ? defaultBundle (o.lv2)
-                                               : juce::File::getCurrentWorkingDirectory().getChildFile (o.plugin);
+    // A fresh instance for every file, so that each render is what it would be alone.
     quillmere::host::PluginLoader loader;
-    juce::String error;
-    auto plugin = loader.load (bundle, sampleRate, o.blockSize, error);
+    juce::String loadError;
+    auto plugin = loader.load (bundleToLoad (o), sampleRate, o.blockSize, loadError);
     if (plugin == nullptr)
-        throw RenderError ("cannot load the plug-in: " + error.toStdString());
+        throw RenderError ("cannot load the plug-in: " + loadError.toStdString());
 
+    // A mono file goes in as mono; where the format only offers a stereo
+    // input (LV2), it feeds both sides, which the plug-in hears the same way.
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (inputChannels));
     layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    bool monoOnBothSides = false;
     if (! plugin->setBusesLayout (layout))
-        throw RenderError ("the plug-in refused a " + std::to_string (inputChannels) + "-channel input");
+    {
+        layout.inputBuses.getReference (0) = juce::AudioChannelSet::stereo();
+        monoOnBothSides = inputChannels == 1 && plugin->setBusesLayout (layout);
+        if (! monoOnBothSides)
+            throw RenderError ("the plug-in refused a " + std::to_string (inputChannels) + "-channel input");
+    }
     plugin->prepareToPlay (sampleRate, o.blockSize);
 
-    // Write into a temporary file that replaces the output only once complete.
-    juce::TemporaryFile temporary (outputFile);
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    // The output appears only once its render is complete.
+    const bool written = writeReplacing (fileNamed (job.output), [&] (const juce::File& temporary)
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (! stream->openedOk())
-            throw RenderError ("cannot write " + o.output + ": " + stream->getStatus().getErrorMessage().toStdString());
-        writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, 2, o.bits, {}, 0));
+        std::string error;
+        auto writer = audio::Writer::create (temporary.getFullPathName().toStdString(), job.format, sampleRate, 2, error);
         if (writer == nullptr)
-            throw RenderError ("cannot write " + o.output);
-        stream.release(); // the writer owns it now
-    }
+            throw RenderError ("cannot write " + job.output + ": " + error);
 
-    const juce::int64 inputLength = reader->lengthInSamples;
-    const juce::int64 total = inputLength + (juce::int64) std::llround (o.tailSeconds * sampleRate);
-    juce::AudioBuffer<float> buffer (2, o.blockSize);
-    juce::MidiBuffer midi;
-    ProgressBar progress (! o.quiet, total);
+        const std::int64_t inputLength = reader.frames();
+        juce::AudioBuffer<float> buffer (2, o.blockSize);
+        juce::MidiBuffer midi;
+        size_t nextChange = 0;
+        auto sampleOf = [sampleRate] (const Change& c) { return (std::int64_t) std::llround (c.seconds * sampleRate); };
 
-    size_t nextChange = 0;
-    auto sampleOf = [sampleRate] (const Change& c) { return (juce::int64) std::llround (c.seconds * sampleRate); };
+        for (std::int64_t position = 0; position < job.totalFrames;)
+        {
+            // Changes due now reach the plug-in with the block that starts here.
+            while (nextChange < o.changes.size() && sampleOf (o.changes[nextChange]) <= position)
+                setParameter (*plugin, o.changes[nextChange++]);
 
-    for (juce::int64 position = 0; position < total;)
-    {
-        // Changes due now reach the plug-in with the block that starts here.
-        while (nextChange < o.changes.size() && sampleOf (o.changes[nextChange]) <= position)
-            setParameter (*plugin, o.changes[nextChange++]);
+            std::int64_t end = std::min (job.totalFrames, position + o.blockSize);
+            if (nextChange < o.changes.size())
+                end = std::min (end, sampleOf (o.changes[nextChange]));
+            const int numSamples = (int) (end - position);
 
-        juce::int64 end = std::min (total, position + o.blockSize);
-        if (nextChange < o.changes.size())
-            end = std::min (end, sampleOf (o.changes[nextChange]));
-        const int numSamples = (int) (end - position);
+            buffer.setSize (2, numSamples, false, false, true);
+            buffer.clear();
+            const int fromInput = (int) std::clamp (inputLength - position, (std::int64_t) 0, (std::int64_t) numSamples);
+            if (fromInput > 0 && reader.read (buffer.getArrayOfWritePointers(), fromInput) != fromInput)
+                throw RenderError ("cannot read " + job.input + ": the file ends early or is damaged");
+            if (monoOnBothSides)
+                buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+            else if (inputChannels == 1)
+                buffer.clear (1, 0, numSamples); // the plug-in's second channel is an output only
 
-        buffer.setSize (2, numSamples, false, false, true);
-        buffer.clear();
-        const int fromInput = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, inputLength - position);
-        if (fromInput > 0 && ! reader->read (&buffer, 0, fromInput, position, true, inputChannels > 1))
-            throw RenderError ("cannot read " + o.input + ": the file ends early or is damaged");
-        if (inputChannels == 1)
-            buffer.clear (1, 0, numSamples); // the plug-in's second channel is an output only
+            plugin->processBlock (buffer, midi);
 
-        plugin->processBlock (buffer, midi);
-
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
-            throw RenderError ("cannot write " + o.output + ": the disk may be full");
-        position = end;
-        progress.update (position);
-    }
-
-    writer.reset();
+            if (! writer->write (buffer.getArrayOfReadPointers(), numSamples))
+                throw RenderError ("cannot write " + job.output + ": the disk may be full");
+            progress.advance (end - position);
+            position = end;
+        }
+        return writer->close();
+    });
     plugin->releaseResources();
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throw RenderError ("cannot write " + o.output);
+    if (! written)
+        throw RenderError ("cannot write " + job.output);
 }
 
 // The window is drawn by the plug-in's own code in quillmere-snapshot: a
@@ -293,7 +411,7 @@ void snapshot (const Options& o)
     for (const auto& change : o.changes)
         if (change.seconds == 0.0)
             command.addArray ({ "--" + juce::String (change.parameter->id), juce::String (change.value) });
-    command.add (juce::File::getCurrentWorkingDirectory().getChildFile (o.snapshot).getFullPathName());
+    command.add (fileNamed (o.snapshot).getFullPathName());
 
     juce::ChildProcess child;
     if (! child.start (command))
@@ -302,12 +420,85 @@ void snapshot (const Options& o)
     if (child.getExitCode() != 0)
         throw RenderError ("cannot draw the window: " + output.trim().toStdString());
 }
+
+// The renderer's version, and the plug-in it would load as that plug-in names itself.
+void printVersion (const Options& o)
+{
+    std::cout << "quillmere-render " << QUILLMERE_VERSION << "\n";
+    const auto bundle = bundleToLoad (o);
+    quillmere::host::PluginLoader loader;
+    juce::String error;
+    if (const auto plugin = loader.load (bundle, 44100.0, 512, error))
+    {
+        const auto description = plugin->getPluginDescription();
+        std::cout << "plug-in: " << description.name << " " << description.version << " by " << description.manufacturerName
+                  << " (" << description.pluginFormatName << "), " << bundle.getFullPathName() << "\n";
+    }
+    else
+    {
+        std::cout << "plug-in: none loadable at " << bundle.getFullPathName() << " (" << error << ")\n";
+    }
+}
+
+// Renders every job it can, naming each file that fails; false if any did.
+bool renderAll (const Options& o)
+{
+    std::vector<juce::File> inputFiles;
+    for (const auto& input : o.inputs)
+        inputFiles.push_back (fileNamed (input));
+
+    bool allRendered = true;
+    std::vector<Job> jobs;
+    std::vector<juce::File> outputs;
+    for (const auto& input : o.inputs)
+    {
+        try
+        {
+            auto job = prepareJob (o, input, o.output, inputFiles);
+            const juce::File output = fileNamed (job.output);
+            if (std::find (outputs.begin(), outputs.end(), output) != outputs.end())
+                throw RenderError ("cannot render " + input + ": another input already renders to " + job.output);
+            outputs.push_back (output);
+            jobs.push_back (std::move (job));
+        }
+        catch (const RenderError& e)
+        {
+            std::cerr << "quillmere-render: " << e.what() << "\n";
+            allRendered = false;
+        }
+    }
+
+    if (! o.outputDir.empty() && ! jobs.empty() && ! fileNamed (o.outputDir).createDirectory())
+    {
+        std::cerr << "quillmere-render: cannot create the folder " << o.outputDir << "\n";
+        return false;
+    }
+
+    std::int64_t total = 0;
+    for (const auto& job : jobs)
+        total += job.totalFrames;
+    ProgressBar progress (! o.quiet, total);
+    for (auto& job : jobs)
+    {
+        try
+        {
+            render (o, job, progress);
+        }
+        catch (const RenderError& e)
+        {
+            progress.say (e.what());
+            allRendered = false;
+        }
+    }
+    return allRendered;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const std::vector<std::string> args (argv + 1, argv + argc);
-    if (std::find (args.begin(), args.end(), "-h") != args.end() || std::find (args.begin(), args.end(), "--help") != args.end())
+    const auto given = [&args] (const char* option) { return std::find (args.begin(), args.end(), option) != args.end(); };
+    if (given ("-h") || given ("--help"))
     {
         std::cout << usage;
         return 0;
@@ -316,6 +507,17 @@ int main (int argc, char** argv)
     Options options;
     try
     {
+        if (given ("--version"))
+        {
+            // Only the options that choose the bundle count here.
+            for (size_t i = 0; i < args.size(); ++i)
+                if (args[i] == "--plugin")
+                    options.plugin = optionValue (args, i);
+            options.lv2 = given ("--lv2");
+            juce::ScopedJuceInitialiser_GUI juceInitialiser;
+            printVersion (options);
+            return 0;
+        }
         options = parse (args);
     }
     catch (const UsageError& e)
@@ -325,17 +527,18 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    try
+    bool succeeded = options.inputs.empty() || renderAll (options);
+    if (! options.snapshot.empty())
     {
-        if (! options.input.empty())
-            render (options);
-        if (! options.snapshot.empty())
+        try
+        {
             snapshot (options);
+        }
+        catch (const RenderError& e)
+        {
+            std::cerr << "quillmere-render: " << e.what() << "\n";
+            succeeded = false;
+        }
     }
-    catch (const RenderError& e)
-    {
-        std::cerr << "quillmere-render: " << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+    return succeeded ? 0 : 1;
 }
