@@ -115,10 +115,13 @@ void QuillMereAudioProcessor::setStateInformation (const void* data, int sizeInB
         const auto& ranged = dynamic_cast<const juce::RangedAudioParameter&> (*parameter);
         const float current = ranged.convertFrom0to1 (ranged.getValue());
 
-        // A value that is not a number ("nan") would reach the engine as NaN:
+        // A value that is not a number ("nan") would reach the engine as NaN,
+        // and one whose exponent JUCE cannot read would overflow its reader:
         // like a parameter the state does not mention, it keeps its value.
         for (auto child : tree)
-            if (child["id"].toString() == ranged.paramID && child.hasProperty ("value") && std::isnan ((float) child["value"]))
+            if (child["id"].toString() == ranged.paramID && child.hasProperty ("value")
+                && (! SavedStateCheck::hasReadableExponent (child["value"].toString().toStdString())
+                    || std::isnan ((float) child["value"])))
                 child.setProperty ("value", current, nullptr);
 
         // Replacing the tree would reset a parameter without a child to its default.

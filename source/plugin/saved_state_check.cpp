@@ -162,4 +162,28 @@ bool holdsWellFormedText (const void* state, int sizeInBytes)
     const auto length = (std::size_t) std::min (sizeInBytes - headerSize, statedLength);
     return isWellFormedText (reinterpret_cast<const char*> (bytes + headerSize), length);
 }
+// Any exponent in the text is checked, not only the one JUCE would reach:
+// a text that merely looks like it carries one is no number worth reading.
+bool hasReadableExponent (std::string_view number)
+{
+    constexpr int mostExponentDigits = 9;
+    for (std::size_t i = 0; i < number.size(); ++i)
+    {
+        if (number[i] != 'e' && number[i] != 'E')
+            continue;
+        std::size_t digit = i + 1;
+        if (digit < number.size() && (number[digit] == '+' || number[digit] == '-'))
+            ++digit;
+        while (digit < number.size() && number[digit] == '0')
+            ++digit;
+        int significant = 0;
+        while (digit < number.size() && number[digit] >= '0' && number[digit] <= '9')
+        {
+            ++digit;
+            if (++significant > mostExponentDigits)
+                return false;
+        }
+    }
+    return true;
+}
 } // namespace SavedStateCheck

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // Saved states come from project files, which can be damaged or come from
 // anywhere. JUCE's XML reader is made for trusted text: on malformed text it
@@ -25,4 +26,8 @@ bool holdsWellFormedText (const void* state, int sizeInBytes);
 
 // The check on the text alone, exactly as JUCE's reader would see it.
 bool isWellFormedText (const char* text, std::size_t length);
+
+// Whether JUCE's number reader can read a parameter's value text: it
+// overflows an int on an exponent of more than nine significant digits.
+bool hasReadableExponent (std::string_view number);
 } // namespace SavedStateCheck

@@ -1,8 +1,10 @@
 #include "expect_controls.h"
+#include "plugin/saved_state_check.h"
 #include "watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 
 namespace
@@ -87,6 +89,7 @@ TEST (ProcessorState, LoadsParameterChildrenAsTheFrameworkBindsThem)
         { "unknown ids are ignored", R"(<PARAM id="colour" value="0.9"/><PARAM id="Entropy" value="0.9"/>)", current },
         { "not a number keeps its value", R"(<PARAM id="orbit" value="nan"/><PARAM id="density" value="-nan"/>)", current },
         { "infinities are clamped", R"(<PARAM id="orbit" value="inf"/><PARAM id="entropy" value="-inf"/>)", { 0.0f, 0.3f, true, 5.0f } },
+        { "an exponent too long to read keeps its value", R"(<PARAM id="orbit" value="3e1000000000"/><PARAM id="density" value="1e-10000000000"/><PARAM id="entropy" value="5e-0000000001"/>)", { 0.5f, 0.3f, true, 2.0f } },
         { "non-ASCII text elsewhere", "<PARAM id=\"orbit\" value=\"4\" note=\"Gr\xc3\xbc\xc3\x9f\xc3\xa9 \xe2\x9c\x93\"/>", { 0.2f, 0.3f, true, 4.0f } },
     };
 
@@ -206,8 +209,10 @@ TEST (ProcessorState, SeedStatesLoadToTheirValues)
 }
 
 // Every state that once crashed or hung the plug-in (found by the state
-// fuzzer) is kept as a file. Each must be ignored, within seconds.
-TEST (ProcessorState, IgnoresEveryStateThatOnceCrashedOrHungIt)
+// fuzzer) is kept as a file. Each must load within seconds: one that is not a
+// well-formed document is ignored, and whatever loads leaves every parameter
+// finite and in its range.
+TEST (ProcessorState, LoadsEveryStateThatOnceCrashedOrHungIt)
 {
     auto files = juce::File (QUILLMERE_STATE_REGRESSIONS).findChildFiles (juce::File::findFiles, false);
     files.sort();
@@ -226,7 +231,13 @@ TEST (ProcessorState, IgnoresEveryStateThatOnceCrashedOrHungIt)
             const Watchdog watchdog (std::chrono::seconds (10), "loading the state " + name);
             p.setStateInformation (bytes.getData(), (int) bytes.getSize());
         }
-        expectControls (p, current, name);
+        if (! SavedStateCheck::holdsWellFormedText (bytes.getData(), (int) bytes.getSize()))
+            expectControls (p, current, name);
+        for (const auto* parameter : parameters::all)
+        {
+            const float value = plainValue (p, *parameter);
+            EXPECT_TRUE (std::isfinite (value) && value >= parameter->minimum && value <= parameter->maximum) << name << ": " << parameter->id << " = " << value;
+        }
     }
 }
 

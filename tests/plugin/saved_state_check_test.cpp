@@ -115,3 +115,29 @@ TEST (SavedStateCheck, ReadsTheTextAsJuceDoes)
         EXPECT_EQ (SavedStateCheck::holdsWellFormedText (c.text.data(), (int) c.text.size()), c.passes) << c.name;
     EXPECT_FALSE (SavedStateCheck::holdsWellFormedText (nullptr, 100));
 }
+
+// JUCE's number reader overflows an int on an exponent of ten or more
+// significant digits; such a value is not read at all.
+TEST (SavedStateCheck, KnowsWhichExponentsJuceCanRead)
+{
+    struct Case
+    {
+        const char* text;
+        bool readable;
+    };
+    const Case cases[] = {
+        { "0.5", true },
+        { "1e3", true },
+        { "2.5E-7", true },
+        { "1e+999999999", true },
+        { "1e0000000000000000000000000002", true },
+        { "nan", true },
+        { "", true },
+        { "1e1000000000", false },
+        { "1E-2147483648", false },
+        { "0000000001363957936985577881E0000000000001363957936985577881E00", false },
+        { "7 and then e12345678901", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SavedStateCheck::hasReadableExponent (c.text), c.readable) << c.text;
+}
