@@ -202,8 +202,16 @@ void QuillMereAudioProcessorEditor::paintEmblem (juce::Graphics& g, bool frozen,
         shakeX += 10.0f;
     }
 
-    const float x = centre.x + shakeX;
-    const float y = centre.y + shakeY;
+    const float eyeSweep = std::sin (std::fmod (animationTime * (1.0f + 2.0f * smoothedOrbit), twoPi));
+    drawEmblem (g, { centre.x + shakeX, centre.y + shakeY }, frozen, eyeSweep, smoothedEntropy);
+
+    g.restoreState();
+}
+
+void QuillMereAudioProcessorEditor::drawEmblem (juce::Graphics& g, juce::Point<float> centre, bool frozen, float eyeSweep, float entropy)
+{
+    const float x = centre.x;
+    const float y = centre.y;
 
     juce::Path hexagon;
     hexagon.startNewSubPath (x - 0.4f * emblemWidth, y - 0.5f * emblemHeight);
@@ -232,8 +240,7 @@ void QuillMereAudioProcessorEditor::paintEmblem (juce::Graphics& g, bool frozen,
     g.setColour (frozen ? juce::Colours::white : juce::Colours::black);
     g.fillPath (visor);
 
-    const float eyePhase = std::fmod (animationTime * (1.0f + 2.0f * smoothedOrbit), twoPi);
-    const float eyeX = x + std::sin (eyePhase) * visorWidth * 0.3f;
+    const float eyeX = x + eyeSweep * visorWidth * 0.3f;
     if (frozen)
     {
         g.setColour (juce::Colours::red);
@@ -242,7 +249,7 @@ void QuillMereAudioProcessorEditor::paintEmblem (juce::Graphics& g, bool frozen,
     }
     else
     {
-        const float eyeWidth = 20.0f + 30.0f * smoothedEntropy;
+        const float eyeWidth = 20.0f + 30.0f * entropy;
         g.setColour (juce::Colours::cyan);
         g.fillEllipse (eyeX - eyeWidth / 2.0f, visorY - 8.0f, eyeWidth, 16.0f);
     }
@@ -253,6 +260,4 @@ void QuillMereAudioProcessorEditor::paintEmblem (juce::Graphics& g, bool frozen,
         const float grilleY = y + 0.25f * emblemHeight + 8.0f * (float) line;
         g.drawLine (x - 20.0f, grilleY, x + 20.0f, grilleY, 4.0f);
     }
-
-    g.restoreState();
 }

@@ -49,6 +49,11 @@ public:
     // Where the particle field and the emblem are centred in a window of this size.
     static juce::Point<float> fieldCentre (int width, int height) { return { (float) width / 2.0f, (float) height / 2.0f + 20.0f }; }
 
+    // The hexagonal emblem, centred on `centre`: the window draws it over the
+    // particle field, and the desktop icon is drawn from it. eyeSweep (-1 to
+    // 1) places the eye along the visor; entropy widens it.
+    static void drawEmblem (juce::Graphics& g, juce::Point<float> centre, bool frozen, float eyeSweep, float entropy);
+
     // The box of the title, and of a knob's caption above the knob.
     static juce::Rectangle<int> titleBox (int width) { return { 0, 15, width, 60 }; }
     static juce::Rectangle<int> captionBox (juce::Rectangle<int> knob) { return { knob.getX() - 15, knob.getY() - 25, knob.getWidth() + 30, 22 }; }

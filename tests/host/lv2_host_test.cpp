@@ -2,7 +2,7 @@
 
 TEST (HostedLv2, DeclaresItsUriInTheManifest)
 {
-    EXPECT_EQ (quillmere::host::lv2PluginUri (juce::File (QUILLMERE_LV2_BUNDLE)), QUILLMERE_LV2_URI);
+    EXPECT_EQ (quillmere::host::lv2PluginUri (juce::File (QUILLMERE_LV2_BUNDLE)), "urn:tarnwick:quillmere") << "hosts store this URI in their sessions";
 }
 
 TEST (HostedLv2, LoadsWithItsParametersAndProcesses)

@@ -197,15 +197,33 @@ juce::File fileNamed (const std::string& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+// The bundle named by --plugin; else the one in the build tree, the one
+// installed beside this program (by the package, under /usr), or the user's.
 juce::File bundleToLoad (const Options& o)
 {
     if (! o.plugin.empty())
         return fileNamed (o.plugin);
+#if defined(QUILLMERE_BUILT_VST3)
     const juce::File built (o.lv2 ? QUILLMERE_BUILT_LV2 : QUILLMERE_BUILT_VST3);
     if (built.isDirectory())
         return built;
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (o.lv2 ? ".lv2/QuillMere.lv2" : ".vst3/QuillMere.vst3");
+#endif
+    const auto name = o.lv2 ? "lv2/QuillMere.lv2" : "vst3/QuillMere.vst3";
+    const auto installed = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                               .getParentDirectory().getSiblingFile ("lib").getChildFile (name);
+    if (installed.isDirectory())
+        return installed;
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (juce::String (".") + name);
+}
+
+// quillmere-snapshot beside this program, or where the package keeps it.
+juce::File snapshotTool()
+{
+    const auto here = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto sibling = here.getSiblingFile ("quillmere-snapshot");
+    if (sibling.existsAsFile())
+        return sibling;
+    return here.getParentDirectory().getSiblingFile ("lib").getChildFile ("quillmere/quillmere-snapshot");
 }
 
 std::string seconds (double s)
@@ -403,7 +421,7 @@ void render (const Options& o, Job& job, ProgressBar& progress)
 // hosted plug-in's window can only be seen on an X screen.
 void snapshot (const Options& o)
 {
-    const auto tool = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("quillmere-snapshot");
+    const auto tool = snapshotTool();
     if (! tool.existsAsFile())
         throw RenderError ("cannot draw the window: " + tool.getFullPathName().toStdString() + " is missing");
 

@@ -1,0 +1,344 @@
+// The Standalone on JACK, for real: jackd with its dummy backend, the built
+// Standalone under the X server with JACK chosen in its saved settings, and
+// this test as a JACK client that plays a known signal into the Standalone's
+// inputs and records its outputs. Every process the test starts, it stops.
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// A program started by the test and stopped (SIGTERM, then SIGKILL) when the
+// test is done with it, whatever happens in between.
+class Spawned
+{
+public:
+    Spawned (const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment)
+    {
+        // This process's environment with the extra variables in place of any of the same name.
+        std::vector<std::string> environment (extraEnvironment);
+        auto overridden = [&extraEnvironment] (const std::string& entry) {
+            for (const auto& extra : extraEnvironment)
+                if (entry.compare (0, extra.find ('=') + 1, extra, 0, extra.find ('=') + 1) == 0)
+                    return true;
+            return false;
+        };
+        for (char** e = environ; *e != nullptr; ++e)
+            if (! overridden (*e))
+                environment.emplace_back (*e);
+
+        std::vector<char*> argv, envp;
+        for (const auto& a : command)
+            argv.push_back (const_cast<char*> (a.c_str()));
+        argv.push_back (nullptr);
+        for (const auto& e : environment)
+            envp.push_back (const_cast<char*> (e.c_str()));
+        envp.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+    }
+
+    ~Spawned() { stop(); }
+
+    bool running()
+    {
+        if (pid <= 0)
+            return false;
+        int status = 0;
+        if (waitpid (pid, &status, WNOHANG) == pid)
+        {
+            pid = -1;
+            return false;
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        if (! running())
+            return;
+        kill (pid, SIGTERM);
+        for (int i = 0; i < 50 && running(); ++i)
+            std::this_thread::sleep_for (100ms);
+        if (running())
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+
+private:
+    pid_t pid = -1;
+};
+
+template <typename Condition>
+bool waitFor (Condition&& condition, std::chrono::milliseconds limit)
+{
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for (100ms);
+    }
+    return condition();
+}
+
+// What this test plays: the same noise for the same frame, on each channel.
+float signalAt (std::int64_t frame, int channel)
+{
+    auto x = (std::uint32_t) (frame * 2 + channel) * 2654435761u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return ((float) (x & 0xffffff) / (float) 0x1000000 - 0.5f) * 0.8f;
+}
+
+// A JACK client of this test: plays signalAt into the Standalone's inputs
+// and records what comes out of its outputs, frame by frame.
+class Probe
+{
+public:
+    explicit Probe (const char* name)
+    {
+        client = jack_client_open (name, JackNoStartServer, nullptr);
+        if (client == nullptr)
+            return;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            outputs[ch] = jack_port_register (client, ("out_" + std::to_string (ch + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            inputs[ch] = jack_port_register (client, ("in_" + std::to_string (ch + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            recorded[ch].resize ((size_t) jack_get_sample_rate (client) * 4);
+        }
+        jack_set_process_callback (client, process, this);
+        jack_activate (client);
+    }
+
+    ~Probe()
+    {
+        if (client != nullptr)
+        {
+            jack_deactivate (client);
+            jack_client_close (client);
+        }
+    }
+
+    bool connectTo (const std::string& other)
+    {
+        bool connected = true;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto number = std::to_string (ch + 1);
+            connected = jack_connect (client, jack_port_name (outputs[ch]), (other + ":in_" + number).c_str()) == 0 && connected;
+            connected = jack_connect (client, (other + ":out_" + number).c_str(), jack_port_name (inputs[ch])) == 0 && connected;
+        }
+        return connected;
+    }
+
+    // Records from now on until the recording is full.
+    void record() { recordFrom = played.load(); }
+    bool full() const { return recordedFrames.load() >= recorded[0].size(); }
+
+    // The delay (in frames, up to maxDelay) at which the recording is the
+    // played signal exactly, or -1.
+    int delayOfExactCopy (int maxDelay) const
+    {
+        for (int delay = 0; delay <= maxDelay; ++delay)
+        {
+            bool same = true;
+            for (size_t i = (size_t) maxDelay; i < recorded[0].size() && same; ++i)
+                for (int ch = 0; ch < 2 && same; ++ch)
+                    same = recorded[ch][i] == signalAt ((std::int64_t) (recordFrom + i) - delay, ch);
+            if (same)
+                return delay;
+        }
+        return -1;
+    }
+
+    bool silent() const
+    {
+        for (const auto& channel : recorded)
+            for (const float s : channel)
+                if (s != 0.0f)
+                    return false;
+        return true;
+    }
+
+    jack_client_t* client = nullptr;
+
+private:
+    static int process (jack_nframes_t numFrames, void* arg)
+    {
+        auto& self = *static_cast<Probe*> (arg);
+        const auto start = self.played.load();
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* out = static_cast<float*> (jack_port_get_buffer (self.outputs[ch], numFrames));
+            const auto* in = static_cast<const float*> (jack_port_get_buffer (self.inputs[ch], numFrames));
+            for (jack_nframes_t i = 0; i < numFrames; ++i)
+            {
+                out[i] = signalAt ((std::int64_t) (start + i), ch);
+                const auto at = start + i;
+                if (self.recordFrom >= 0 && at >= (std::uint64_t) self.recordFrom && at - (std::uint64_t) self.recordFrom < self.recorded[ch].size())
+                    self.recorded[ch][at - (std::uint64_t) self.recordFrom] = in[i];
+            }
+        }
+        self.played = start + numFrames;
+        if (self.recordFrom >= 0)
+            self.recordedFrames = std::min ((std::uint64_t) self.recorded[0].size(), self.played - (std::uint64_t) self.recordFrom);
+        return 0;
+    }
+
+    jack_port_t* outputs[2] {};
+    jack_port_t* inputs[2] {};
+    std::vector<float> recorded[2];
+    std::atomic<std::uint64_t> played { 0 };
+    std::atomic<std::int64_t> recordFrom { -1 };
+    std::atomic<std::uint64_t> recordedFrames { 0 };
+};
+
+class StandaloneOnJack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = juce::File::createTempFile ("quillmere-jack-home");
+        ASSERT_TRUE (home.getChildFile (".config").createDirectory());
+        server = "quillmere-test-" + std::to_string (getpid());
+        environment = { "HOME=" + home.getFullPathName().toStdString(), "JACK_DEFAULT_SERVER=" + server,
+                        "JACK_NO_AUDIO_RESERVATION=1" };
+        setenv ("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        home.deleteRecursively();
+        unsetenv ("JACK_DEFAULT_SERVER");
+    }
+
+    // Saved settings that choose JACK's "system" client for both directions,
+    // leave the input unmuted, and give the plug-in this Entropy.
+    void saveSettings (float entropy)
+    {
+        const std::string xml = "<Parameters><PARAM id=\"entropy\" value=\"" + std::to_string (entropy) + "\"/></Parameters>";
+        juce::MemoryBlock state;
+        {
+            juce::MemoryOutputStream out (state, false);
+            out.writeInt (0x21324356); // "VC2!", as the plug-in saves its state
+            out.writeInt ((int) xml.size());
+            out.write (xml.data(), xml.size());
+            out.writeByte (0);
+        }
+        juce::XmlElement properties ("PROPERTIES");
+        auto* audio = properties.createNewChildElement ("VALUE");
+        audio->setAttribute ("name", "audioSetup");
+        auto* setup = audio->createNewChildElement ("DEVICESETUP");
+        setup->setAttribute ("deviceType", "JACK");
+        setup->setAttribute ("audioOutputDeviceName", "system");
+        setup->setAttribute ("audioInputDeviceName", "system");
+        setup->setAttribute ("audioDeviceInChans", "11");
+        setup->setAttribute ("audioDeviceOutChans", "11");
+        auto* mute = properties.createNewChildElement ("VALUE");
+        mute->setAttribute ("name", "shouldMuteInput");
+        mute->setAttribute ("val", "0");
+        auto* filter = properties.createNewChildElement ("VALUE");
+        filter->setAttribute ("name", "filterState");
+        filter->setAttribute ("val", state.toBase64Encoding());
+        ASSERT_TRUE (properties.writeTo (home.getChildFile (".config/QuillMere.settings")));
+    }
+
+    std::unique_ptr<Spawned> startJack()
+    {
+        auto jack = std::make_unique<Spawned> (std::vector<std::string> { JACKD, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256" }, environment);
+        const bool up = waitFor ([] {
+            if (auto* c = jack_client_open ("quillmere-test-wait", JackNoStartServer, nullptr))
+            {
+                jack_client_close (c);
+                return true;
+            }
+            return false;
+        }, 10s);
+        return up ? std::move (jack) : nullptr;
+    }
+
+    std::unique_ptr<Spawned> startStandalone() { return std::make_unique<Spawned> (std::vector<std::string> { QUILLMERE_STANDALONE }, environment); }
+
+    static bool hasPorts (jack_client_t* client, const char* pattern)
+    {
+        const char** ports = jack_get_ports (client, pattern, nullptr, 0);
+        const bool found = ports != nullptr && ports[0] != nullptr;
+        jack_free (ports);
+        return found;
+    }
+
+    // Plays through the Standalone at this Entropy; the probe holds the recording.
+    std::unique_ptr<Probe> playThrough (float entropy)
+    {
+        saveSettings (entropy);
+        auto standalone = startStandalone();
+        auto probe = std::make_unique<Probe> ("quillmere-test-probe");
+        EXPECT_NE (probe->client, nullptr);
+        if (probe->client == nullptr)
+            return nullptr;
+        EXPECT_TRUE (waitFor ([&] { return hasPorts (probe->client, "^QuillMere:out_2$"); }, 30s)) << "the Standalone's JACK ports appear";
+        EXPECT_TRUE (probe->connectTo ("QuillMere"));
+        std::this_thread::sleep_for (500ms);
+        probe->record();
+        EXPECT_TRUE (waitFor ([&] { return probe->full(); }, 20s));
+        EXPECT_TRUE (standalone->running()) << "the Standalone still runs";
+        standalone->stop();
+        return probe;
+    }
+
+    juce::File home;
+    std::string server;
+    std::vector<std::string> environment;
+};
+} // namespace
+
+TEST_F (StandaloneOnJack, PassesAudioThroughAtEntropyZeroAndChangesItAtOne)
+{
+    const auto jack = startJack();
+    ASSERT_NE (jack, nullptr) << "jackd (dummy backend) did not start";
+
+    const auto clean = playThrough (0.0f);
+    ASSERT_NE (clean, nullptr);
+    const int delay = clean->delayOfExactCopy (2048);
+    EXPECT_GE (delay, 0) << "at Entropy 0 the recording is the played signal, a few JACK periods late";
+
+    const auto grainy = playThrough (1.0f);
+    ASSERT_NE (grainy, nullptr);
+    EXPECT_EQ (grainy->delayOfExactCopy (2048), -1) << "at Entropy 1 the signal changes";
+    EXPECT_FALSE (grainy->silent());
+}
+
+TEST_F (StandaloneOnJack, RunsWithoutAJackServer)
+{
+    saveSettings (0.0f);
+    const auto standalone = startStandalone();
+    std::this_thread::sleep_for (4s);
+    EXPECT_TRUE (standalone->running()) << "the Standalone keeps running with JACK chosen but no server";
+}

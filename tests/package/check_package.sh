@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The built .deb, unpacked into a temporary root as dpkg would unpack it: the
+# files are where Linux hosts and desktops look for them, the dependencies
+# were computed, and the unpacked renderer renders through the unpacked VST3
+# bundle, passing audio through unchanged at Entropy 0.
+#   check_package.sh QUILLMERE.deb
+set -euo pipefail
+deb=$1
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_file() { [ -f "$root/$1" ] || fail "no file $1"; }
+
+dpkg-deb -x "$deb" "$root"
+
+expect_file usr/lib/vst3/QuillMere.vst3/Contents/x86_64-linux/QuillMere.so
+expect_file usr/lib/lv2/QuillMere.lv2/manifest.ttl
+expect_file usr/lib/lv2/QuillMere.lv2/libQuillMere.so
+[ -x "$root/usr/bin/quillmere" ] || fail "usr/bin/quillmere is not an executable"
+[ -x "$root/usr/bin/quillmere-render" ] || fail "usr/bin/quillmere-render is not an executable"
+[ -x "$root/usr/lib/quillmere/quillmere-snapshot" ] || fail "usr/lib/quillmere/quillmere-snapshot is not an executable"
+
+desktop=$root/usr/share/applications/quillmere.desktop
+expect_file usr/share/applications/quillmere.desktop
+grep -qx 'Exec=quillmere' "$desktop" || fail "the desktop entry does not start quillmere"
+grep -qx 'Icon=quillmere' "$desktop" || fail "the desktop entry does not name the icon"
+grep -q '^Categories=.*AudioVideo;' "$desktop" && grep -q '^Categories=.*Audio;' "$desktop" || fail "the desktop entry is not in Audio and AudioVideo"
+
+for size in 16 22 24 32 48 64 128 256; do
+    icon=usr/share/icons/hicolor/${size}x${size}/apps/quillmere.png
+    expect_file "$icon"
+    # A PNG's width and height are the big-endian words at bytes 16 and 20.
+    dimensions=$(od -An -tu1 -j16 -N8 "$root/$icon" 2>/dev/null | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
+    [ "$dimensions" = "${size}x${size}" ] || fail "$icon is $dimensions"
+done
+
+for page in quillmere quillmere-render; do
+    expect_file usr/share/man/man1/$page.1.gz
+done
+zcat "$root/usr/share/man/man1/quillmere-render.1.gz" | grep -q 'output\\-dir' || fail "the renderer's manual page lacks its --output-dir option"
+expect_file usr/share/doc/quillmere/copyright
+expect_file usr/share/doc/quillmere/changelog.gz
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6 libexpat1 libsndfile1 libasound2; do
+    grep -q "$library" <<< "$depends" || fail "Depends does not name $library: $depends"
+done
+[ "$(dpkg-deb -f "$deb" Section)" = sound ] || fail "not in the sound section"
+
+version=$("$root/usr/bin/quillmere-render" --version)
+grep -qx "plug-in: QuillMere 1.0.0 by Tarnwick (VST3), $root/usr/lib/vst3/QuillMere.vst3" <<< "$version" \
+    || fail "the unpacked renderer would not load the unpacked bundle: $version"
+
+sox -n -r 44100 -c 2 -b 24 "$root/in.wav" synth 1 sine 440 sine 660 gain -1
+"$root/usr/bin/quillmere-render" --quiet "$root/in.wav" "$root/out.wav" || fail "the unpacked renderer failed"
+peak=$(sox -m -v 1 "$root/in.wav" -v -1 "$root/out.wav" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
+[ "$peak" = "-inf" ] || fail "rendered at Entropy 0, the file changed (difference peaks at $peak dB)"
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "the package's layout and programs are as expected"
