@@ -11,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -129,16 +131,40 @@ BENCHMARK_CAPTURE (reference, worst_50_voices_orbit, worst);
 BENCHMARK_CAPTURE (speedup, typical, typicalCase);
 BENCHMARK_CAPTURE (speedup, worst_50_voices_orbit, worst);
 
+// The widest set against the next narrower one, taking turns, for their ratio.
+void widerSpeedup (benchmark::State& state, Case c, InstructionSet narrower, InstructionSet wider)
+{
+    Runner<GranularEngine> narrow (c);
+    Runner<GranularEngine> wide (c);
+    GranularEngineProbe::useInstructionSet (narrow.engine, narrower);
+    GranularEngineProbe::useInstructionSet (wide.engine, wider);
+    const auto t = takeTurns (state, narrow, wide, blockSize / sampleRate);
+    state.counters["narrower_realtime"] = t.audio / t.first;
+    state.counters["wider_realtime"] = t.audio / t.second;
+    state.counters["speedup"] = t.first / t.second;
+}
+
 // Each instruction set this CPU runs, on the two settings that matter most.
 int main (int argc, char** argv)
 {
-    for (const auto set : { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2 })
+    for (const auto set : { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 })
     {
         if (! isSupported (set))
             continue;
         const std::string name = std::string ("engine_") + nameOf (set);
         benchmark::RegisterBenchmark ((name + "/typical").c_str(), engineOn, typicalCase, set);
+        benchmark::RegisterBenchmark ((name + "/freeze_density1").c_str(), engineOn, freezeDensity1, set);
         benchmark::RegisterBenchmark ((name + "/worst_50_voices_orbit").c_str(), engineOn, worst, set);
+    }
+
+    const InstructionSet sets[] = { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 };
+    for (size_t i = 1; i < std::size (sets); ++i)
+    {
+        if (! isSupported (sets[i]))
+            continue;
+        const std::string name = std::string (nameOf (sets[i])) + "_over_" + nameOf (sets[i - 1]);
+        for (const auto& [setting, c] : { std::pair { "typical", typicalCase }, std::pair { "worst_50_voices_orbit", worst } })
+            benchmark::RegisterBenchmark ((name + "/" + setting).c_str(), widerSpeedup, c, sets[i - 1], sets[i])->Repetitions (5)->ReportAggregatesOnly (true);
     }
 
     benchmark::Initialize (&argc, argv);

@@ -14,6 +14,10 @@ bool isSupported (InstructionSet set) noexcept
             return true; // part of x86-64
         case InstructionSet::avx2:
             return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        case InstructionSet::avx512:
+            // The compiler's check counts a set only where the operating
+            // system also saves its registers (XCR0).
+            return __builtin_cpu_supports ("avx512f") && isSupported (InstructionSet::avx2);
     }
     return false;
 #else
@@ -25,7 +29,7 @@ InstructionSet widestSupportedInstructionSet() noexcept
 {
     static const InstructionSet widest = []
     {
-        for (const auto set : { InstructionSet::avx2, InstructionSet::sse2 })
+        for (const auto set : { InstructionSet::avx512, InstructionSet::avx2, InstructionSet::sse2 })
             if (isSupported (set))
                 return set;
         return InstructionSet::portable;
@@ -59,6 +63,7 @@ const EngineKernels& kernelsFor (InstructionSet set) noexcept
 #if defined(__x86_64__)
         case InstructionSet::sse2: return sse2Kernels;
         case InstructionSet::avx2: return avx2Kernels;
+        case InstructionSet::avx512: return avx512Kernels;
 #endif
         default: return portableKernels;
     }
@@ -71,6 +76,7 @@ const char* nameOf (InstructionSet set) noexcept
         case InstructionSet::portable: return "portable";
         case InstructionSet::sse2: return "sse2";
         case InstructionSet::avx2: return "avx2";
+        case InstructionSet::avx512: return "avx512";
     }
     return "unknown";
 }

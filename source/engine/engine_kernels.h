@@ -13,6 +13,7 @@ enum class InstructionSet
     portable,
     sse2,
     avx2, // with FMA
+    avx512, // F, with AVX2 and FMA for the last voices
 };
 
 struct EngineKernels
@@ -59,4 +60,5 @@ extern const EngineKernels portableKernels;
 #if defined(__x86_64__)
 extern const EngineKernels sse2Kernels;
 extern const EngineKernels avx2Kernels;
+extern const EngineKernels avx512Kernels;
 #endif

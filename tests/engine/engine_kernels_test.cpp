@@ -38,7 +38,7 @@ TEST (InstructionSets, TheWidestRunnableSetIsTheDefaultAndEachSetHasItsKernels)
     EXPECT_TRUE (isSupported (InstructionSet::portable));
     EXPECT_TRUE (isSupported (defaultInstructionSet()));
 
-    for (const auto set : { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2 })
+    for (const auto set : { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 })
     {
         if (! isSupported (set))
             continue;
@@ -67,7 +67,7 @@ struct TrigRange
 // the window's and the orbit's phase in [0, 2 pi], pan angles in [0, pi/2].
 TEST (VectorTrig, SineAndCosineAreWithinAnUlpOrTwo)
 {
-    const bool fused = defaultInstructionSet() == InstructionSet::avx2;
+    const bool fused = defaultInstructionSet() == InstructionSet::avx2 || defaultInstructionSet() == InstructionSet::avx512;
     const TrigRange ranges[] = {
         { "phases", 0.0f, 6.2831855f, 97, fused ? 1 : 2, 1 },
         { "pan angles", 0.0f, 1.5707964f, 89, 1, 1 },

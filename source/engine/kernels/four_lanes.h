@@ -58,7 +58,7 @@ struct FourLanes
 
     // Each lane's pair is one 64-bit load; the indices (never negative) are
     // taken out of the register two at a time.
-    static void gatherPairs (const float* channel, Int index, Float& first, Float& second) noexcept
+    static void gatherPairs (const float* channel, Int index, Mask, Float& first, Float& second) noexcept
     {
         const auto pairs = [channel] (long long twoIndices)
         {

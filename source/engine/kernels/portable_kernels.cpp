@@ -3,6 +3,7 @@
 
 #include "engine/engine_kernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -56,7 +57,7 @@ struct Portable
         return (bits & 2) != 0 ? -v : v;
     }
 
-    static void gatherPairs (const float* channel, Int index, Float& first, Float& second) noexcept
+    static void gatherPairs (const float* channel, Int index, Mask, Float& first, Float& second) noexcept
     {
         first = channel[index];
         second = channel[index + 1];

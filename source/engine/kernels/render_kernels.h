@@ -5,7 +5,8 @@
 //   loadInt, loadActive, storeActive, toFloat, truncate, roundToInt, abs,
 //   mulAdd, less, lessOrEqual, greaterOrEqual, equalInt, both, andNot, any,
 //   all, select, ifElseZero, plusInt, decrementWhere, lowBitSet,
-//   negateWhereBit1, gatherPairs (channel[i] and channel[i + 1]), sum;
+//   negateWhereBit1, gatherPairs (channel[i] and channel[i + 1], where the
+//   mask is set; other lanes may read anything or nothing), sum;
 //   Narrow, a narrower interface for the last voices, and widen, which
 //   turns its Float into this one's with the extra lanes zero.
 // Float supports + - * directly. Included inside the instruction-set region
@@ -67,23 +68,23 @@ typename V::Float interpolate (typename V::Float first, typename V::Float second
 }
 
 template <typename V>
-typename V::Float readInside (const float* channel, typename V::Float position) noexcept
+typename V::Float readInside (const float* channel, typename V::Float position, typename V::Mask active) noexcept
 {
     const auto i0 = V::truncate (position);
     typename V::Float first, second;
-    V::gatherPairs (channel, i0, first, second);
+    V::gatherPairs (channel, i0, active, first, second);
     return interpolate<V> (first, second, position - V::toFloat (i0));
 }
 
 // Any position in [0, bufferLength): at the last index the pair read is the
 // one before it, whose second sample comes first, followed by index 0.
 template <typename V>
-typename V::Float readWrapping (const float* channel, typename V::Float position, typename V::Int lastIndex) noexcept
+typename V::Float readWrapping (const float* channel, typename V::Float position, typename V::Int lastIndex, typename V::Mask active) noexcept
 {
     const auto i0 = V::truncate (position);
     const auto atEnd = V::equalInt (i0, lastIndex);
     typename V::Float first, second;
-    V::gatherPairs (channel, V::decrementWhere (i0, atEnd), first, second);
+    V::gatherPairs (channel, V::decrementWhere (i0, atEnd), active, first, second);
     return interpolate<V> (V::select (atEnd, second, first), V::select (atEnd, V::broadcast (channel[0]), second),
                            position - V::toFloat (i0));
 }
@@ -167,16 +168,16 @@ void playGroup (VoiceGroup<V>& g, const float* captureLeft, const float* capture
         Float leftSample, rightSample;
         if (! checked || V::all (V::both (insideBuffer<V> (leftPosition, lastIndex), insideBuffer<V> (rightPosition, lastIndex))))
         {
-            leftSample = readInside<V> (captureLeft, leftPosition);
-            rightSample = readInside<V> (captureRight, rightPosition);
+            leftSample = readInside<V> (captureLeft, leftPosition, g.active);
+            rightSample = readInside<V> (captureRight, rightPosition, g.active);
         }
         else
         {
             const auto lastIndexInt = V::broadcastInt (bufferLength - 1);
             leftPosition = foldIntoBuffer<V> (leftPosition, (float) bufferLength);
             rightPosition = foldIntoBuffer<V> (rightPosition, (float) bufferLength);
-            leftSample = readWrapping<V> (captureLeft, leftPosition, lastIndexInt);
-            rightSample = readWrapping<V> (captureRight, rightPosition, lastIndexInt);
+            leftSample = readWrapping<V> (captureLeft, leftPosition, lastIndexInt, g.active);
+            rightSample = readWrapping<V> (captureRight, rightPosition, lastIndexInt, g.active);
         }
 
         sumsLeft[i] = sumsLeft[i] + widen<S, V> (V::ifElseZero (g.active, (leftSample * window) * g.leftGain));
@@ -235,16 +236,62 @@ void playVoices (GrainVoicePool& voices, int first, const float* captureLeft, co
     V::storeActive (voices.active + first, g.active);
 }
 
+// The vectors that play the pool's last voices after `wholeGroups`: those V
+// names, or else the narrowest that still hold them.
+template <typename V, int wholeGroups, typename = void>
+struct TailOf
+{
+    using Narrowest = typename V::Narrow::Narrow;
+    using type = std::conditional_t<wholeGroups + Narrowest::width >= GrainVoicePool::numVoices, Narrowest, typename V::Narrow>;
+};
+
+template <typename V, int wholeGroups>
+struct TailOf<V, wholeGroups, std::void_t<typename V::Tail>>
+{
+    using type = typename V::Tail;
+};
+
+// Each sample's lanes added up. Sixteen lanes are added for sixteen samples
+// at once, as a transposition, which costs far less than one by one.
+template <typename V>
+void addUpLanes (const typename V::Float* sums, float* out, int numSamples) noexcept
+{
+    if constexpr (V::width == 16)
+    {
+        for (int first = 0; first < numSamples; first += 16)
+            V::storePart (out + first, V::sumsOfSixteen (sums + first), std::min (16, numSamples - first));
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = V::sum (sums[i]);
+    }
+}
+
 template <typename V>
 [[gnu::flatten]] void renderVoices (GrainVoicePool& voices, const float* captureLeft, const float* captureRight,
                                     int bufferLength, float* wetLeft, float* wetRight, int numSamples) noexcept
 {
     using Float = typename V::Float;
+    using Narrow = typename V::Narrow;
+
+    // While no group needs its upper half (a few grains, which take the
+    // first free voices), the narrower vectors do the same work more cheaply:
+    // their sums are narrower to keep and to add up.
+    if constexpr (Narrow::width * 2 == V::width)
+    {
+        bool upperHalvesIdle = true;
+        for (int first = Narrow::width; first < GrainVoicePool::numVoices && upperHalvesIdle; first += V::width)
+            upperHalvesIdle = ! Narrow::any (Narrow::loadActive (voices.active + first));
+        if (upperHalvesIdle)
+            return renderVoices<Narrow> (voices, captureLeft, captureRight, bufferLength, wetLeft, wetRight, numSamples);
+    }
 
     // Each sample's wet sums, lane by lane; the lanes are added up at the end.
     Float sumsLeft[EngineKernels::maxSamplesPerCall];
     Float sumsRight[EngineKernels::maxSamplesPerCall];
-    for (int i = 0; i < numSamples; ++i)
+    const int numSums = (numSamples + V::width - 1) / V::width * V::width; // whole vectors of them
+    for (int i = 0; i < numSums; ++i)
         sumsLeft[i] = sumsRight[i] = V::zero();
 
     // Whole groups, then the voices left over in a narrower group (the pool
@@ -255,12 +302,11 @@ template <typename V>
     constexpr int wholeGroups = GrainVoicePool::numVoices / V::width * V::width;
     for (int first = 0; first < wholeGroups; first += V::width)
     {
-        if constexpr (V::Narrow::width * 2 == V::width)
+        if constexpr (Narrow::width * 2 == V::width)
         {
-            using Narrow = typename V::Narrow;
             if (! Narrow::any (Narrow::loadActive (voices.active + first + Narrow::width)))
             {
-                playVoices<typename V::Narrow, V> (voices, first, captureLeft, captureRight, bufferLength, sumsLeft, sumsRight, numSamples);
+                playVoices<Narrow, V> (voices, first, captureLeft, captureRight, bufferLength, sumsLeft, sumsRight, numSamples);
                 continue;
             }
         }
@@ -269,17 +315,14 @@ template <typename V>
 
     if constexpr (wholeGroups < GrainVoicePool::numVoices)
     {
-        using Narrow = typename V::Narrow;
-        static_assert (wholeGroups + Narrow::width >= GrainVoicePool::numVoices
-                       && wholeGroups + Narrow::width <= GrainVoicePool::capacity);
-        playVoices<Narrow, V> (voices, wholeGroups, captureLeft, captureRight, bufferLength, sumsLeft, sumsRight, numSamples);
+        using Tail = typename TailOf<V, wholeGroups>::type;
+        static_assert (wholeGroups + Tail::width >= GrainVoicePool::numVoices
+                       && wholeGroups + Tail::width <= GrainVoicePool::capacity);
+        playVoices<Tail, V> (voices, wholeGroups, captureLeft, captureRight, bufferLength, sumsLeft, sumsRight, numSamples);
     }
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        wetLeft[i] = V::sum (sumsLeft[i]);
-        wetRight[i] = V::sum (sumsRight[i]);
-    }
+    addUpLanes<V> (sumsLeft, wetLeft, numSamples);
+    addUpLanes<V> (sumsRight, wetRight, numSamples);
 }
 
 // `count` elements as whole vectors, the last one padded with zeros.

@@ -3,6 +3,7 @@
 
 #include "engine/engine_kernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
