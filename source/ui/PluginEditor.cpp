@@ -24,6 +24,9 @@ QuillMereAudioProcessorEditor::QuillMereAudioProcessorEditor (QuillMereAudioProc
     : AudioProcessorEditor (p), processorRef (p), random (generator)
 {
     setSize (windowWidth, windowHeight);
+    // The scene covers every pixel, so whatever lies behind the window (the
+    // host's frame, JUCE's wrapper) need not be painted under it each frame.
+    setOpaque (true);
     setLookAndFeel (&customLookAndFeel);
     seedParticles();
 

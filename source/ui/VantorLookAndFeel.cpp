@@ -50,7 +50,14 @@ VantorLookAndFeel::~VantorLookAndFeel() = default;
 
 juce::Typeface::Ptr VantorLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    return juce::LookAndFeel::getTypefaceForFont (font);
+    if (standardTypeface == nullptr || font.getTypefaceName() != standardTypefaceName
+        || font.getTypefaceStyle() != standardTypefaceStyle)
+    {
+        standardTypeface = juce::LookAndFeel::getTypefaceForFont (font);
+        standardTypefaceName = font.getTypefaceName();
+        standardTypefaceStyle = font.getTypefaceStyle();
+    }
+    return standardTypeface;
 }
 
 void VantorLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)

@@ -30,5 +30,11 @@ public:
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 
 private:
+    // The last answer of the standard lookup, for the font it answered: JUCE 7
+    // opens and reads a font file for every such request, and the title
+    // asks at every frame.
+    juce::String standardTypefaceName, standardTypefaceStyle;
+    juce::Typeface::Ptr standardTypeface;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorLookAndFeel)
 };
