@@ -39,6 +39,35 @@ void GranularEngine::prepare (double newSampleRate, int /*samplesPerBlock*/)
     bufferLength = (int) (sampleRate * captureSeconds);
     captureBuffer.setSize (2, bufferLength, false, false, false);
     captureBuffer.clear();
+    warmUp();
+}
+
+void GranularEngine::warmUp() noexcept
+{
+    // The block's own path with the gate closed: capture, orbit and mix. It
+    // captures silence into a silent buffer; the write index and the orbit's
+    // phase are put back, and nothing else changes with the gate closed.
+    alignas (64) float silence[2][2 * maxRunLength] = {}; // two runs: the orbit's later runs take another path
+    float* channels[] = { silence[0], silence[1] };
+    juce::AudioBuffer<float> block (channels, 2, 2 * maxRunLength);
+    const float phaseBefore = orbitPhase;
+    process (block, block, 0.0f, 0.5f, false, 5.0f);
+    writeIndex = 0;
+    orbitPhase = phaseBefore;
+
+    // The kernels on a pool of their own, with one full group of voices and a
+    // sparse one, and the orbit panner once more.
+    GrainVoicePool pool;
+    for (int v = 0; v < 20; ++v)
+    {
+        GrainVoice voice;
+        voice.start (v * 100, 1000, 1.0f, 0.0f, 0, 0, sampleRate);
+        pool.set (v, voice);
+    }
+    alignas (64) float wetLeft[maxRunLength], wetRight[maxRunLength], phases[maxRunLength] = {};
+    kernels->renderVoices (pool, captureBuffer.getReadPointer (0), captureBuffer.getReadPointer (1), bufferLength,
+                           wetLeft, wetRight, maxRunLength);
+    kernels->applyOrbit (phases, wetLeft, wetRight, maxRunLength);
 }
 
 void GranularEngine::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output,

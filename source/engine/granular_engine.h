@@ -48,6 +48,11 @@ private:
 
     void spawnGrain (float entropy, bool freeze) noexcept;
 
+    // Plays every per-block path once on silence, leaving no trace, so that
+    // its code and stack are in memory before the host's first block: a
+    // real-time thread should not wait on page faults.
+    void warmUp() noexcept;
+
     // Moves the orbit phase on by one step per sample, writing each sample's phase.
     void advanceOrbit (double step, float* phases, int numSamples) noexcept;
 
