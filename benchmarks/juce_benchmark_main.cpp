@@ -5,9 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "x_errors.h" // last: Xlib's macros clash with other names
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    ignoreHarmlessXErrors();
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

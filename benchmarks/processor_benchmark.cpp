@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace
 {
 using namespace bench;
@@ -51,8 +53,40 @@ void processorOverhead (benchmark::State& state, Controls c)
     state.counters["processor_realtime"] = t.audio / t.second;
     state.counters["overhead_percent"] = t.secondExtraPercent();
 }
+// A block far larger than prepareToPlay announced (as some hosts send after
+// a buffer-size change): its cost per sample against a prepared block's.
+void largerThanPrepared (benchmark::State& state)
+{
+    QuillMereAudioProcessor processor;
+    setControls (processor, typical);
+    processor.prepareToPlay (sampleRate, 128);
+    const auto input = noise (2, 8192, 9);
+    juce::AudioBuffer<float> buffer (2, 8192);
+    juce::MidiBuffer midi;
+    buffer.makeCopyOf (input, true);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration prepared {}, larger {};
+    for (auto _ : state)
+    {
+        const auto t0 = Clock::now();
+        for (int start = 0; start < 8192; start += 128)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 128);
+            processor.processBlock (block, midi);
+        }
+        const auto t1 = Clock::now();
+        buffer.makeCopyOf (input, true);
+        processor.processBlock (buffer, midi);
+        larger += Clock::now() - t1;
+        prepared += t1 - t0;
+        buffer.makeCopyOf (input, true);
+    }
+    state.counters["larger_over_prepared"] = std::chrono::duration<double> (larger) / std::chrono::duration<double> (prepared);
+}
+
 } // namespace
 
 // Five runs each, for the median.
 BENCHMARK_CAPTURE (processorOverhead, typical, typical)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK_CAPTURE (processorOverhead, frozen_dense, frozenDense)->Repetitions (5)->ReportAggregatesOnly (true);
+BENCHMARK (largerThanPrepared)->Repetitions (5)->ReportAggregatesOnly (true);

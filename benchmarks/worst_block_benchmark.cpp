@@ -1,0 +1,111 @@
+// Real-time audio is judged by its worst block. Ten minutes of audio through
+// the built VST3, hosted as a DAW hosts it, at 48 kHz in 128-sample blocks,
+// with all four parameters automated across their ranges and Freeze toggled;
+// every block is timed as the audio thread's own CPU time
+// (CLOCK_THREAD_CPUTIME_ID), so that other processes on the machine do not
+// count while page faults and the plug-in's own work do. Reported in
+// microseconds: the median block, the 99.9th percentile, the maximum, and the
+// first (and second) block after prepareToPlay. (A VST3 host never sends more samples than
+// it prepared for; processor_benchmark times such blocks.)
+
+#include "controls.h"
+#include "plugin_loader.h"
+#include "test_audio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 128;
+constexpr double minutes = 10.0;
+
+double threadCpuMicroseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
+}
+
+// Where the automation stands at a time: each parameter sweeps its range
+// back and forth at its own pace; Freeze toggles every few seconds.
+Controls automationAt (double seconds)
+{
+    const auto triangle = [seconds] (double period) { return (float) std::abs (2.0 * std::fmod (seconds / period, 1.0) - 1.0); };
+    return { 1.0f - triangle (7.0), triangle (11.0), std::fmod (seconds, 6.5) > 3.0, 5.0f * triangle (13.0) };
+}
+
+void setControls (juce::AudioPluginInstance& plugin, const Controls& c)
+{
+    using quillmere::host::setPlainValue;
+    setPlainValue (plugin, parameters::entropy, c.entropy);
+    setPlainValue (plugin, parameters::density, c.density);
+    setPlainValue (plugin, parameters::freeze, c.freeze ? 1.0f : 0.0f);
+    setPlainValue (plugin, parameters::orbit, c.orbit);
+}
+
+double percentile (std::vector<double> values, double fraction)
+{
+    std::sort (values.begin(), values.end());
+    return values[(size_t) std::min ((double) values.size() - 1.0, std::floor (fraction * (double) values.size()))];
+}
+
+void everyBlock (benchmark::State& state)
+{
+    static quillmere::host::PluginLoader loader;
+    juce::String error;
+    auto plugin = loader.load (juce::File (QUILLMERE_VST3_BUNDLE), sampleRate, blockSize, error);
+    if (plugin == nullptr)
+    {
+        state.SkipWithError ("cannot load the VST3 bundle");
+        return;
+    }
+
+    const auto input = noise (2, 48000, 5); // a second of noise, looped
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto blocks = (std::int64_t) (minutes * 60.0 * sampleRate) / blockSize;
+    std::vector<double> times;
+    times.reserve ((size_t) blocks);
+    double firstBlock = 0.0;
+
+    for (auto _ : state)
+    {
+        setControls (*plugin, automationAt (0.0));
+        plugin->prepareToPlay (sampleRate, blockSize);
+        times.clear();
+        for (std::int64_t b = 0; b < blocks; ++b)
+        {
+            const auto start = (int) ((b * blockSize) % (input.getNumSamples() - blockSize));
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, input, ch, start, blockSize);
+            if (b > 0 && b % 8 == 0) // automation, as a host sends it between blocks
+                setControls (*plugin, automationAt ((double) b * blockSize / sampleRate));
+
+            const double before = threadCpuMicroseconds();
+            plugin->processBlock (buffer, midi);
+            times.push_back (threadCpuMicroseconds() - before);
+        }
+        firstBlock = times.front();
+        plugin->releaseResources();
+    }
+
+    const double median = percentile (times, 0.5);
+    state.counters["median_us"] = median;
+    state.counters["p99.9_us"] = percentile (times, 0.999);
+    state.counters["max_us"] = *std::max_element (times.begin(), times.end());
+    state.counters["first_us"] = firstBlock;
+    state.counters["p99.9_over_median"] = percentile (times, 0.999) / median;
+    state.counters["first_over_median"] = firstBlock / median;
+    state.counters["second_us"] = times[1];
+    state.counters["max_block_index"] = (double) (std::max_element (times.begin(), times.end()) - times.begin());
+}
+} // namespace
+
+BENCHMARK (everyBlock)->Iterations (1)->Unit (benchmark::kMillisecond);
