@@ -5,7 +5,9 @@
 // (CLOCK_THREAD_CPUTIME_ID), so that other processes on the machine do not
 // count while page faults and the plug-in's own work do. Reported in
 // microseconds: the median block, the 99.9th percentile, the maximum, and the
-// first (and second) block after prepareToPlay. (A VST3 host never sends more samples than
+// first (and second) block after prepareToPlay; beside them the same tail
+// ratio for fixed arithmetic of the median block's length, which is what the
+// machine alone adds. (A VST3 host never sends more samples than
 // it prepared for; processor_benchmark times such blocks.)
 
 #include "controls.h"
@@ -14,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -50,10 +53,55 @@ void setControls (juce::AudioPluginInstance& plugin, const Controls& c)
     setPlainValue (plugin, parameters::orbit, c.orbit);
 }
 
+// Page faults taken by this thread so far: a first block that touches memory
+// for the first time shows up here.
+long minorFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 double percentile (std::vector<double> values, double fraction)
 {
     std::sort (values.begin(), values.end());
     return values[(size_t) std::min ((double) values.size() - 1.0, std::floor (fraction * (double) values.size()))];
+}
+
+// The machine's own floor for the same measurement: a fixed piece of
+// arithmetic as long as the median block, timed as often and the same way.
+// Whatever tail it shows (timer interrupts and other kernel work charged to
+// the running thread) is not the plug-in's.
+double fixedWorkTailOverMedian (double medianMicroseconds, std::size_t count)
+{
+    volatile double sink = 0.0;
+    const auto work = [&sink] (int steps)
+    {
+        double x = 1.0;
+        for (int i = 0; i < steps; ++i)
+            x = x * 0.999999 + 1.0e-9;
+        sink = x;
+    };
+
+    int steps = 1000;
+    for (int round = 0; round < 8; ++round) // scale the work to the median block
+    {
+        const double before = threadCpuMicroseconds();
+        for (int i = 0; i < 100; ++i)
+            work (steps);
+        const double each = (threadCpuMicroseconds() - before) / 100.0;
+        steps = std::max (1, (int) std::lround (steps * medianMicroseconds / std::max (each, 1.0e-3)));
+    }
+
+    std::vector<double> times;
+    times.reserve (count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double before = threadCpuMicroseconds();
+        work (steps);
+        times.push_back (threadCpuMicroseconds() - before);
+    }
+    return percentile (times, 0.999) / percentile (times, 0.5);
 }
 
 void everyBlock (benchmark::State& state)
@@ -74,6 +122,7 @@ void everyBlock (benchmark::State& state)
     std::vector<double> times;
     times.reserve ((size_t) blocks);
     double firstBlock = 0.0;
+    long firstBlockFaults = 0;
 
     for (auto _ : state)
     {
@@ -88,9 +137,12 @@ void everyBlock (benchmark::State& state)
             if (b > 0 && b % 8 == 0) // automation, as a host sends it between blocks
                 setControls (*plugin, automationAt ((double) b * blockSize / sampleRate));
 
+            const auto faultsBefore = b == 0 ? minorFaults() : 0;
             const double before = threadCpuMicroseconds();
             plugin->processBlock (buffer, midi);
             times.push_back (threadCpuMicroseconds() - before);
+            if (b == 0)
+                firstBlockFaults = minorFaults() - faultsBefore;
         }
         firstBlock = times.front();
         plugin->releaseResources();
@@ -104,6 +156,8 @@ void everyBlock (benchmark::State& state)
     state.counters["p99.9_over_median"] = percentile (times, 0.999) / median;
     state.counters["first_over_median"] = firstBlock / median;
     state.counters["second_us"] = times[1];
+    state.counters["first_block_faults"] = (double) firstBlockFaults;
+    state.counters["fixed_work_p99.9_over_median"] = fixedWorkTailOverMedian (median, times.size());
     state.counters["max_block_index"] = (double) (std::max_element (times.begin(), times.end()) - times.begin());
 }
 } // namespace
