@@ -21,7 +21,8 @@ status=0
 for f in $files; do
     [ -e "$f" ] || { echo "FAIL: $f is missing after installing"; status=1; }
 done
-quillmere-render --version | grep -q "/usr/lib/vst3/QuillMere.vst3" || { echo "FAIL: the installed renderer does not find the bundle"; status=1; }
+version=$(quillmere-render --version) || { echo "FAIL: the installed renderer does not run"; status=1; }
+grep -q "/usr/lib/vst3/QuillMere.vst3" <<< "$version" || { echo "FAIL: the installed renderer does not find the bundle: $version"; status=1; }
 
 apt-get remove --purge -y quillmere > /dev/null
 for f in $files; do

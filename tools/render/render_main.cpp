@@ -197,6 +197,14 @@ juce::File fileNamed (const std::string& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+// Where this program's file is, however it was started: JUCE's
+// currentExecutableFile goes by the name it was started with, which is only
+// "quillmere-render" when it was found on the PATH.
+juce::File thisProgram()
+{
+    return juce::File::getSpecialLocation (juce::File::hostApplicationPath);
+}
+
 // The bundle named by --plugin; else the one in the build tree, the one
 // installed beside this program (by the package, under /usr), or the user's.
 juce::File bundleToLoad (const Options& o)
@@ -209,8 +217,7 @@ juce::File bundleToLoad (const Options& o)
         return built;
 #endif
     const auto name = o.lv2 ? "lv2/QuillMere.lv2" : "vst3/QuillMere.vst3";
-    const auto installed = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                               .getParentDirectory().getSiblingFile ("lib").getChildFile (name);
+    const auto installed = thisProgram().getParentDirectory().getSiblingFile ("lib").getChildFile (name);
     if (installed.isDirectory())
         return installed;
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (juce::String (".") + name);
@@ -219,7 +226,7 @@ juce::File bundleToLoad (const Options& o)
 // quillmere-snapshot beside this program, or where the package keeps it.
 juce::File snapshotTool()
 {
-    const auto here = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto here = thisProgram();
     const auto sibling = here.getSiblingFile ("quillmere-snapshot");
     if (sibling.existsAsFile())
         return sibling;
