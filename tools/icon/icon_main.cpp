@@ -2,7 +2,7 @@
 // background, as a square PNG of the given size.
 
 #include "command_line.h"
-#include "replace_file.h"
+#include "png_file.h"
 #include "ui/PluginEditor.h"
 
 #include <iostream>
@@ -67,12 +67,7 @@ int main (int argc, char** argv)
     }
 
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
-    const bool written = writeReplacing (file, [&image] (const juce::File& temporary)
-    {
-        juce::FileOutputStream out (temporary);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    });
-    if (! written)
+    if (! writePngReplacing (file, image))
     {
         std::cerr << "quillmere-icon: cannot write " << file.getFullPathName() << "\n";
         return 1;

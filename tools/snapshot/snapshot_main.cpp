@@ -3,7 +3,7 @@
 
 #include "ui/PluginEditor.h"
 #include "command_line.h"
-#include "replace_file.h"
+#include "png_file.h"
 
 #include <iostream>
 
@@ -112,12 +112,7 @@ int main (int argc, char** argv)
     }
 
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile (options.output);
-    const bool written = quillmere::cli::writeReplacing (file, [&image] (const juce::File& temporary)
-    {
-        juce::FileOutputStream out (temporary);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    });
-    if (! written)
+    if (! quillmere::cli::writePngReplacing (file, image))
     {
         std::cerr << "quillmere-snapshot: cannot write " << file.getFullPathName() << "\n";
         return 1;
