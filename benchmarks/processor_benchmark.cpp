@@ -11,7 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <time.h>
+#include <vector>
 
 namespace
 {
@@ -84,8 +87,48 @@ void largerThanPrepared (benchmark::State& state)
     state.counters["larger_over_prepared"] = std::chrono::duration<double> (larger) / std::chrono::duration<double> (prepared);
 }
 
+double threadCpuMicroseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
+}
+
+// The first block after prepareToPlay with only our code in the way (no VST3
+// layers), timed as the thread's CPU time against the median of the blocks
+// that follow. Registered first, so that nothing has warmed the code before.
+void firstBlock (benchmark::State& state)
+{
+    constexpr int smallBlock = 128;
+    const auto input = noise (2, smallBlock, 11);
+    juce::AudioBuffer<float> buffer (2, smallBlock);
+    juce::MidiBuffer midi;
+    std::vector<double> times;
+    for (auto _ : state)
+    {
+        QuillMereAudioProcessor processor;
+        setControls (processor, typical);
+        processor.prepareToPlay (sampleRate, smallBlock);
+        times.clear();
+        for (int b = 0; b < 20000; ++b)
+        {
+            buffer.makeCopyOf (input, true);
+            const double before = threadCpuMicroseconds();
+            processor.processBlock (buffer, midi);
+            times.push_back (threadCpuMicroseconds() - before);
+        }
+        auto sorted = times;
+        std::nth_element (sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        state.counters["median_us"] = median;
+        state.counters["first_us"] = times.front();
+        state.counters["first_over_median"] = times.front() / median;
+    }
+}
+
 } // namespace
 
+BENCHMARK (firstBlock)->Iterations (1)->Unit (benchmark::kMillisecond);
 // Five runs each, for the median.
 BENCHMARK_CAPTURE (processorOverhead, typical, typical)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK_CAPTURE (processorOverhead, frozen_dense, frozenDense)->Repetitions (5)->ReportAggregatesOnly (true);

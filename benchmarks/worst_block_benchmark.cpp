@@ -5,7 +5,10 @@
 // (CLOCK_THREAD_CPUTIME_ID), so that other processes on the machine do not
 // count while page faults and the plug-in's own work do. Reported in
 // microseconds: the median block, the 99.9th percentile, the maximum, and the
-// first (and second) block after prepareToPlay; beside them the same tail
+// first (and second) block after prepareToPlay, on a freshly loaded plug-in
+// and again on one prepared a second time (as a DAW does when the rate or
+// block size changes), where the first calls' one-time work is behind the
+// plug-in and its host; beside them the same tail
 // ratio for fixed arithmetic of the median block's length, which is what the
 // machine alone adds. (A VST3 host never sends more samples than
 // it prepared for; processor_benchmark times such blocks.)
@@ -121,7 +124,7 @@ void everyBlock (benchmark::State& state)
     const auto blocks = (std::int64_t) (minutes * 60.0 * sampleRate) / blockSize;
     std::vector<double> times;
     times.reserve ((size_t) blocks);
-    double firstBlock = 0.0;
+    double firstBlock = 0.0, repreparedFirstBlock = 0.0;
     long firstBlockFaults = 0;
 
     for (auto _ : state)
@@ -146,6 +149,12 @@ void everyBlock (benchmark::State& state)
         }
         firstBlock = times.front();
         plugin->releaseResources();
+
+        plugin->prepareToPlay (sampleRate, blockSize);
+        const double before = threadCpuMicroseconds();
+        plugin->processBlock (buffer, midi);
+        repreparedFirstBlock = threadCpuMicroseconds() - before;
+        plugin->releaseResources();
     }
 
     const double median = percentile (times, 0.5);
@@ -156,6 +165,8 @@ void everyBlock (benchmark::State& state)
     state.counters["p99.9_over_median"] = percentile (times, 0.999) / median;
     state.counters["first_over_median"] = firstBlock / median;
     state.counters["second_us"] = times[1];
+    state.counters["reprepared_first_us"] = repreparedFirstBlock;
+    state.counters["reprepared_first_over_median"] = repreparedFirstBlock / median;
     state.counters["first_block_faults"] = (double) firstBlockFaults;
     state.counters["fixed_work_p99.9_over_median"] = fixedWorkTailOverMedian (median, times.size());
     state.counters["max_block_index"] = (double) (std::max_element (times.begin(), times.end()) - times.begin());
