@@ -99,6 +99,18 @@ void QuillMereAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+namespace
+{
+// A value tree has no text; JUCE drops text between elements with an
+// assertion, so drop it first (nesting is bounded by the state check).
+void dropText (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        dropText (*child);
+}
+} // namespace
+
 void QuillMereAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (! SavedStateCheck::holdsWellFormedText (data, sizeInBytes))
@@ -108,6 +120,7 @@ void QuillMereAudioProcessor::setStateInformation (const void* data, int sizeInB
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType().toString()))
         return;
 
+    dropText (*xml);
     auto tree = juce::ValueTree::fromXml (*xml);
 
     for (auto* parameter : getParameters())
