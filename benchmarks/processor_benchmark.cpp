@@ -5,15 +5,14 @@
 // Both engines draw from the same seed, so they play the same grains.
 
 #include "block_runners.h"
+#include "block_times.h"
 #include "processor_parameters.h"
 #include "processor_probe.h"
 #include "take_turns.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <time.h>
 #include <vector>
 
 namespace
@@ -87,13 +86,6 @@ void largerThanPrepared (benchmark::State& state)
     state.counters["larger_over_prepared"] = std::chrono::duration<double> (larger) / std::chrono::duration<double> (prepared);
 }
 
-double threadCpuMicroseconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
-}
-
 // The first block after prepareToPlay with only our code in the way (no VST3
 // layers), timed as the thread's CPU time against the median of the blocks
 // that follow. Registered first, so that nothing has warmed the code before.
@@ -117,9 +109,7 @@ void firstBlock (benchmark::State& state)
             processor.processBlock (buffer, midi);
             times.push_back (threadCpuMicroseconds() - before);
         }
-        auto sorted = times;
-        std::nth_element (sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
-        const double median = sorted[sorted.size() / 2];
+        const double median = percentile (times, 0.5);
         state.counters["median_us"] = median;
         state.counters["first_us"] = times.front();
         state.counters["first_over_median"] = times.front() / median;

@@ -13,6 +13,7 @@
 // machine alone adds. (A VST3 host never sends more samples than
 // it prepared for; processor_benchmark times such blocks.)
 
+#include "block_times.h"
 #include "controls.h"
 #include "plugin_loader.h"
 #include "test_audio.h"
@@ -20,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,16 +28,12 @@
 
 namespace
 {
+using bench::percentile;
+using bench::threadCpuMicroseconds;
+
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 128;
 constexpr double minutes = 10.0;
-
-double threadCpuMicroseconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
-}
 
 // Where the automation stands at a time: each parameter sweeps its range
 // back and forth at its own pace; Freeze toggles every few seconds.
@@ -63,12 +59,6 @@ long minorFaults()
     rusage usage {};
     getrusage (RUSAGE_THREAD, &usage);
     return usage.ru_minflt + usage.ru_majflt;
-}
-
-double percentile (std::vector<double> values, double fraction)
-{
-    std::sort (values.begin(), values.end());
-    return values[(size_t) std::min ((double) values.size() - 1.0, std::floor (fraction * (double) values.size()))];
 }
 
 // The machine's own floor for the same measurement: a fixed piece of
