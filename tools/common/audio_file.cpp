@@ -72,6 +72,15 @@ int subtypeFor (int bits)
 {
     return bits == 16 ? SF_FORMAT_PCM_16 : bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
 }
+
+// Null, with `error` set to libsndfile's reason, when the file cannot be opened.
+SNDFILE* openFile (const std::string& path, int mode, SF_INFO& info, std::string& error)
+{
+    SNDFILE* file = sf_open (path.c_str(), mode, &info);
+    if (file == nullptr)
+        error = sf_strerror (nullptr);
+    return file;
+}
 } // namespace
 
 std::optional<Container> containerForName (const std::string& fileName)
@@ -142,12 +151,9 @@ std::int32_t toInteger (float sample, int bits) noexcept
 std::unique_ptr<Reader> Reader::open (const std::string& path, std::string& error)
 {
     SF_INFO info {};
-    SNDFILE* file = sf_open (path.c_str(), SFM_READ, &info);
+    SNDFILE* file = openFile (path, SFM_READ, info, error);
     if (file == nullptr)
-    {
-        error = sf_strerror (nullptr);
         return nullptr;
-    }
 
     std::unique_ptr<Reader> reader (new Reader());
     reader->file = file;
@@ -223,12 +229,9 @@ std::unique_ptr<Writer> Writer::create (const std::string& path, const OutputFor
         return nullptr;
     }
 
-    SNDFILE* file = sf_open (path.c_str(), SFM_WRITE, &info);
+    SNDFILE* file = openFile (path, SFM_WRITE, info, error);
     if (file == nullptr)
-    {
-        error = sf_strerror (nullptr);
         return nullptr;
-    }
 
     std::unique_ptr<Writer> writer (new Writer());
     writer->file = file;
