@@ -59,6 +59,16 @@ inline std::optional<double> parseNumber (const std::string& text)
     return value;
 }
 
+// A whole number from lowest to highest, given for `what` (an option or an argument).
+inline int parseWholeNumber (const std::string& what, const std::string& text, int lowest, int highest)
+{
+    const auto value = parseNumber (text);
+    if (! value || *value != std::floor (*value) || *value < lowest || *value > highest)
+        throw UsageError ("bad value '" + text + "' for " + what + " (expected a whole number from "
+                          + std::to_string (lowest) + " to " + std::to_string (highest) + ")");
+    return (int) *value;
+}
+
 // A parameter's plain value from its natural text: 0.6 for Entropy, 1.5 for
 // Orbit (hertz), on/off for Freeze.
 inline float parameterValue (const ParameterDescription& p, const std::string& text)

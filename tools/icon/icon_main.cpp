@@ -44,10 +44,7 @@ int main (int argc, char** argv)
     {
         if (args.size() != 2)
             throw UsageError ("expected SIZE and OUTPUT.png");
-        const auto value = parseNumber (args[0]);
-        if (! value || *value != std::floor (*value) || *value < 8 || *value > 1024)
-            throw UsageError ("bad size '" + args[0] + "' (expected a whole number of pixels from 8 to 1024)");
-        size = (int) *value;
+        size = parseWholeNumber ("SIZE", args[0], 8, 1024);
     }
     catch (const UsageError& e)
     {

@@ -88,15 +88,6 @@ Change parseAssignment (double seconds, const std::string& text)
     return { seconds, &p, parameterValue (p, text.substr (equals + 1)), text };
 }
 
-int parseWholeNumber (const std::string& option, const std::string& text, int lowest, int highest)
-{
-    const auto value = parseNumber (text);
-    if (! value || *value != std::floor (*value) || *value < lowest || *value > highest)
-        throw UsageError ("bad value '" + text + "' for " + option + " (expected a whole number from "
-                          + std::to_string (lowest) + " to " + std::to_string (highest) + ")");
-    return (int) *value;
-}
-
 Options parse (const std::vector<std::string>& args)
 {
     Options o;
