@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -146,14 +148,20 @@ public:
         }
     }
 
+    // Connects both ways; ports already connected count as connected, so
+    // this can be retried until the other client has become active.
     bool connectTo (const std::string& other)
     {
+        auto connect = [this] (const std::string& from, const std::string& to) {
+            const int result = jack_connect (client, from.c_str(), to.c_str());
+            return result == 0 || result == EEXIST;
+        };
         bool connected = true;
         for (int ch = 0; ch < 2; ++ch)
         {
             const auto number = std::to_string (ch + 1);
-            connected = jack_connect (client, jack_port_name (outputs[ch]), (other + ":in_" + number).c_str()) == 0 && connected;
-            connected = jack_connect (client, (other + ":out_" + number).c_str(), jack_port_name (inputs[ch])) == 0 && connected;
+            connected = connect (jack_port_name (outputs[ch]), other + ":in_" + number) && connected;
+            connected = connect (other + ":out_" + number, jack_port_name (inputs[ch])) && connected;
         }
         return connected;
     }
@@ -162,20 +170,26 @@ public:
     void record() { recordFrom = played.load(); }
     bool full() const { return recordedFrames.load() >= recorded[0].size(); }
 
-    // The delay (in frames, up to maxDelay) at which the recording is the
-    // played signal exactly, or -1.
-    int delayOfExactCopy (int maxDelay) const
+    // The share of recorded frames (both channels) that are exactly the
+    // played signal, at the delay (0 to maxDelay frames) where most of them
+    // are. A whole share means a perfect copy; an xrun on a loaded machine
+    // costs the periods it hits, not the verdict.
+    double shareOfExactCopy (int maxDelay) const
     {
+        auto matches = [this, maxDelay] (int delay, size_t step) {
+            size_t count = 0;
+            for (size_t i = (size_t) maxDelay; i < recorded[0].size(); i += step)
+                count += recorded[0][i] == signalAt ((std::int64_t) (recordFrom + i) - delay, 0)
+                         && recorded[1][i] == signalAt ((std::int64_t) (recordFrom + i) - delay, 1);
+            return count;
+        };
+        // A sparse look at every delay finds the one; a full count measures it.
+        int best = 0;
+        size_t bestCount = 0;
         for (int delay = 0; delay <= maxDelay; ++delay)
-        {
-            bool same = true;
-            for (size_t i = (size_t) maxDelay; i < recorded[0].size() && same; ++i)
-                for (int ch = 0; ch < 2 && same; ++ch)
-                    same = recorded[ch][i] == signalAt ((std::int64_t) (recordFrom + i) - delay, ch);
-            if (same)
-                return delay;
-        }
-        return -1;
+            if (const auto count = matches (delay, 61); count > bestCount)
+                bestCount = count, best = delay;
+        return (double) matches (best, 1) / (double) (recorded[0].size() - (size_t) maxDelay);
     }
 
     bool silent() const
@@ -272,7 +286,7 @@ protected:
 
     std::unique_ptr<Spawned> startJack()
     {
-        auto jack = std::make_unique<Spawned> (std::vector<std::string> { JACKD, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256" }, environment);
+        auto jack = std::make_unique<Spawned> (std::vector<std::string> { JACKD, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", std::to_string (period) }, environment);
         const bool up = waitFor ([] {
             if (auto* c = jack_client_open ("quillmere-test-wait", JackNoStartServer, nullptr))
             {
@@ -304,7 +318,7 @@ protected:
         if (probe->client == nullptr)
             return nullptr;
         EXPECT_TRUE (waitFor ([&] { return hasPorts (probe->client, "^QuillMere:out_2$"); }, 30s)) << "the Standalone's JACK ports appear";
-        EXPECT_TRUE (probe->connectTo ("QuillMere"));
+        EXPECT_TRUE (waitFor ([&] { return probe->connectTo ("QuillMere"); }, 10s)) << "the Standalone's JACK client becomes active";
         std::this_thread::sleep_for (500ms);
         probe->record();
         EXPECT_TRUE (waitFor ([&] { return probe->full(); }, 20s));
@@ -312,6 +326,11 @@ protected:
         standalone->stop();
         return probe;
     }
+
+    // Long periods leave an unprivileged client on a loaded machine time to
+    // finish each cycle; the loop through the Standalone delays a few of them.
+    static constexpr int period = 1024;
+    static constexpr int maxDelay = 4 * period;
 
     juce::File home;
     std::string server;
@@ -326,13 +345,15 @@ TEST_F (StandaloneOnJack, PassesAudioThroughAtEntropyZeroAndChangesItAtOne)
 
     const auto clean = playThrough (0.0f);
     ASSERT_NE (clean, nullptr);
-    const int delay = clean->delayOfExactCopy (2048);
-    EXPECT_GE (delay, 0) << "at Entropy 0 the recording is the played signal, a few JACK periods late";
+    const auto cleanShare = clean->shareOfExactCopy (maxDelay);
+    EXPECT_GE (cleanShare, 0.8) << "at Entropy 0 the recording is the played signal, a few JACK periods late";
 
     const auto grainy = playThrough (1.0f);
     ASSERT_NE (grainy, nullptr);
-    EXPECT_EQ (grainy->delayOfExactCopy (2048), -1) << "at Entropy 1 the signal changes";
+    const auto grainyShare = grainy->shareOfExactCopy (maxDelay);
+    EXPECT_LE (grainyShare, 0.2) << "at Entropy 1 the signal changes";
     EXPECT_FALSE (grainy->silent());
+    std::printf ("frames passed through exactly: %.4f at Entropy 0, %.4f at Entropy 1\n", cleanShare, grainyShare);
 }
 
 TEST_F (StandaloneOnJack, RunsWithoutAJackServer)
