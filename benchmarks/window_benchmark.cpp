@@ -14,9 +14,28 @@
 
 #include <chrono>
 
+namespace juce
+{
+// The step of JUCE's own blocking message loop (MessageManager::runDispatchLoop,
+// what the Standalone and a DAW's message thread run): it sleeps in poll()
+// until the next event. runDispatchLoopUntil instead polls and sleeps 1 ms at
+// a time, a thousand wake-ups a second that no host has and that would be
+// charged to the window.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 constexpr double secondsOpen = 10.0;
+
+// Runs the message loop as a host's message thread does until the time is up;
+// the editor's own timer wakes it 30 times a second, so it ends on time.
+void runMessageLoopFor (double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+    while (std::chrono::steady_clock::now() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
 
 double processCpuSeconds()
 {
@@ -46,15 +65,14 @@ void windowOpen (benchmark::State& state, Controls controls)
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    auto& messages = *juce::MessageManager::getInstance();
-    messages.runDispatchLoopUntil (2000); // opened, and the animation's smoothing settled
+    runMessageLoopFor (2.0); // opened, and the animation's smoothing settled
 
     double cpu = 0.0, wall = 0.0;
     for (auto _ : state)
     {
         const double cpuBefore = processCpuSeconds();
         const auto wallBefore = std::chrono::steady_clock::now();
-        messages.runDispatchLoopUntil ((int) (secondsOpen * 1000.0));
+        runMessageLoopFor (secondsOpen);
         const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallBefore).count();
         cpu += processCpuSeconds() - cpuBefore;
         wall += seconds;
