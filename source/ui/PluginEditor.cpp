@@ -99,19 +99,19 @@ void QuillMereAudioProcessorEditor::timerCallback()
 
     if (! frozen)
     {
-        for (auto& p : particles)
+        for (auto& particle : particles)
         {
-            p.angle += p.speed * 0.01f + smoothedOrbit * 0.1f;
+            particle.angle += particle.speed * 0.01f + smoothedOrbit * 0.1f;
             const float jitter = (2.0f * random.nextFloat() - 1.0f) * smoothedEntropy * 50.0f;
-            const float radius = p.radius + jitter;
-            p.x = std::cos (p.angle) * radius;
-            p.y = std::sin (p.angle) * radius;
-            p.z -= p.speed * 5.0f;
+            const float radius = particle.radius + jitter;
+            particle.x = std::cos (particle.angle) * radius;
+            particle.y = std::sin (particle.angle) * radius;
+            particle.z -= particle.speed * 5.0f;
 
-            if (p.z <= 0.0f)
+            if (particle.z <= 0.0f)
             {
-                p.z = 1000.0f;
-                p.angle = random.nextFloat() * twoPi;
+                particle.z = 1000.0f;
+                particle.angle = random.nextFloat() * twoPi;
             }
         }
     }
@@ -164,13 +164,13 @@ void QuillMereAudioProcessorEditor::paintParticles (juce::Graphics& g, bool froz
     const int numDrawn = (int) (smoothedDensity * (float) particles.size());
     for (int i = 0; i < numDrawn; ++i)
     {
-        const auto& p = particles[(size_t) i];
-        const float perspective = 500.0f / (p.z + 1.0f);
-        const float screenX = centre.x + p.x * perspective;
-        const float screenY = centre.y + p.y * perspective;
+        const auto& particle = particles[(size_t) i];
+        const float perspective = 500.0f / (particle.z + 1.0f);
+        const float screenX = centre.x + particle.x * perspective;
+        const float screenY = centre.y + particle.y * perspective;
         const float flicker = 1.0f + random.nextFloat() * smoothedEntropy * 3.0f;
         const float size = perspective * 8.0f * flicker;
-        const float alpha = juce::jlimit (0.0f, 1.0f, (1000.0f - p.z) / 1000.0f);
+        const float alpha = juce::jlimit (0.0f, 1.0f, (1000.0f - particle.z) / 1000.0f);
         const juce::Rectangle<float> area (screenX - size / 2.0f, screenY - size / 2.0f, size, size);
 
         if (frozen)
@@ -213,16 +213,13 @@ void QuillMereAudioProcessorEditor::paintEmblem (juce::Graphics& g, bool frozen,
 
 void QuillMereAudioProcessorEditor::drawEmblem (juce::Graphics& g, juce::Point<float> centre, bool frozen, float eyeSweep, float entropy)
 {
-    const float x = centre.x;
-    const float y = centre.y;
-
     juce::Path hexagon;
-    hexagon.startNewSubPath (x - 0.4f * emblemWidth, y - 0.5f * emblemHeight);
-    hexagon.lineTo (x + 0.4f * emblemWidth, y - 0.5f * emblemHeight);
-    hexagon.lineTo (x + 0.5f * emblemWidth, y);
-    hexagon.lineTo (x + 0.3f * emblemWidth, y + 0.4f * emblemHeight);
-    hexagon.lineTo (x - 0.3f * emblemWidth, y + 0.4f * emblemHeight);
-    hexagon.lineTo (x - 0.5f * emblemWidth, y);
+    hexagon.startNewSubPath (centre.x - 0.4f * emblemWidth, centre.y - 0.5f * emblemHeight);
+    hexagon.lineTo (centre.x + 0.4f * emblemWidth, centre.y - 0.5f * emblemHeight);
+    hexagon.lineTo (centre.x + 0.5f * emblemWidth, centre.y);
+    hexagon.lineTo (centre.x + 0.3f * emblemWidth, centre.y + 0.4f * emblemHeight);
+    hexagon.lineTo (centre.x - 0.3f * emblemWidth, centre.y + 0.4f * emblemHeight);
+    hexagon.lineTo (centre.x - 0.5f * emblemWidth, centre.y);
     hexagon.closeSubPath();
 
     g.setColour (juce::Colours::black);
@@ -234,21 +231,21 @@ void QuillMereAudioProcessorEditor::drawEmblem (juce::Graphics& g, juce::Point<f
 
     const float visorWidth = 0.7f * emblemWidth;
     const float visorHeight = 30.0f;
-    const float visorY = y - 0.1f * emblemHeight;
+    const float visorY = centre.y - 0.1f * emblemHeight;
     juce::Path visor;
-    visor.addRoundedRectangle (x - visorWidth / 2.0f, visorY - visorHeight / 2.0f, visorWidth, visorHeight, 10.0f);
+    visor.addRoundedRectangle (centre.x - visorWidth / 2.0f, visorY - visorHeight / 2.0f, visorWidth, visorHeight, 10.0f);
     g.setColour (juce::Colours::black);
     if (frozen)
         g.fillPath (visor, juce::AffineTransform::translation (5.0f, 5.0f));
     g.setColour (frozen ? juce::Colours::white : juce::Colours::black);
     g.fillPath (visor);
 
-    const float eyeX = x + eyeSweep * visorWidth * 0.3f;
+    const float eyeX = centre.x + eyeSweep * visorWidth * 0.3f;
     if (frozen)
     {
         g.setColour (juce::Colours::red);
-        g.fillRect (x - 20.0f, visorY - 5.0f, 10.0f, 10.0f);
-        g.fillRect (x + 10.0f, visorY - 5.0f, 10.0f, 10.0f);
+        g.fillRect (centre.x - 20.0f, visorY - 5.0f, 10.0f, 10.0f);
+        g.fillRect (centre.x + 10.0f, visorY - 5.0f, 10.0f, 10.0f);
     }
     else
     {
@@ -260,7 +257,7 @@ void QuillMereAudioProcessorEditor::drawEmblem (juce::Graphics& g, juce::Point<f
     g.setColour (frozen ? juce::Colours::cyan : juce::Colours::black);
     for (int line = 0; line < 3; ++line)
     {
-        const float grilleY = y + 0.25f * emblemHeight + 8.0f * (float) line;
-        g.drawLine (x - 20.0f, grilleY, x + 20.0f, grilleY, 4.0f);
+        const float grilleY = centre.y + 0.25f * emblemHeight + 8.0f * (float) line;
+        g.drawLine (centre.x - 20.0f, grilleY, centre.x + 20.0f, grilleY, 4.0f);
     }
 }
