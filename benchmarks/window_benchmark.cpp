@@ -28,8 +28,7 @@ namespace
 {
 constexpr double secondsOpen = 10.0;
 
-// Runs the message loop as a host's message thread does until the time is up;
-// the editor's own timer wakes it 30 times a second, so it ends on time.
+// The editor's own timer wakes the loop 30 times a second, so it ends on time.
 void runMessageLoopFor (double seconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
