@@ -25,16 +25,28 @@ struct Run
     juce::String output;
 };
 
+// A program run to its end, with what it printed. JUCE's ChildProcess reports
+// a child killed by a signal as exit code 0, so the program runs under a shell
+// that turns a signal into a status and a line saying which.
+Run runProgram (const juce::StringArray& program)
+{
+    juce::StringArray command { "/bin/sh", "-c",
+                                "\"$0\" \"$@\"; status=$?; "
+                                "[ $status -lt 128 ] || echo \"killed by signal $((status - 128))\"; exit $status" };
+    command.addArray (program);
+    juce::ChildProcess child;
+    if (! child.start (command))
+        return { -1, "could not start " + program.joinIntoString (" ") };
+    const auto output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (120000);
+    return { (int) child.getExitCode(), output };
+}
+
 Run run (const juce::StringArray& args)
 {
     juce::StringArray command { QUILLMERE_RENDER_TOOL };
     command.addArray (args);
-    juce::ChildProcess child;
-    if (! child.start (command))
-        return { -1, "could not start " + command.joinIntoString (" ") };
-    const auto output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (120000);
-    return { (int) child.getExitCode(), output };
+    return runProgram (command);
 }
 
 // A file's samples as libsndfile gives them: integers left-aligned in 32 bits,
@@ -445,12 +457,9 @@ TEST_F (RenderTool, HelpVersionAndSnapshot)
     EXPECT_TRUE (version.output.contains ("plug-in: QuillMere 1.0.0 by Tarnwick (VST3), ")) << version.output;
     EXPECT_TRUE (version.output.contains (".vst3")) << version.output;
 
-    juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray { "env", "-u", "DISPLAY", QUILLMERE_RENDER_TOOL, "--freeze", "on",
-                                                  "--entropy", "0.7", "--snapshot", path ("window.png") }));
-    const auto said = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    ASSERT_EQ (child.getExitCode(), 0u) << said;
+    const auto snapshot = runProgram ({ "env", "-u", "DISPLAY", QUILLMERE_RENDER_TOOL, "--freeze", "on",
+                                        "--entropy", "0.7", "--snapshot", path ("window.png") });
+    ASSERT_EQ (snapshot.exitCode, 0) << snapshot.output;
     const auto image = juce::ImageFileFormat::loadFrom (file ("window.png"));
     EXPECT_EQ (image.getWidth(), 740);
     EXPECT_EQ (image.getHeight(), 500);
@@ -464,10 +473,8 @@ TEST_F (RenderTool, HelpVersionAndSnapshot)
 // The demo's clean render is the demo's input, file for file.
 TEST_F (RenderTool, DemoCleanIsTheDemoInput)
 {
-    juce::ChildProcess demo;
-    ASSERT_TRUE (demo.start (juce::StringArray { QUILLMERE_DEMO_INPUT_TOOL, path ("demo-input.wav") }));
-    demo.waitForProcessToFinish (60000);
-    ASSERT_EQ (demo.getExitCode(), 0u);
+    const auto demo = runProgram ({ QUILLMERE_DEMO_INPUT_TOOL, path ("demo-input.wav") });
+    ASSERT_EQ (demo.exitCode, 0) << demo.output;
     ASSERT_EQ (run ({ "--entropy", "0", path ("demo-input.wav"), path ("demo-clean.wav") }).exitCode, 0);
 
     juce::MemoryBlock input, clean;
