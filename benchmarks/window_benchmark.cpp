@@ -6,6 +6,7 @@
 // "cpu_percent" is the share of one core the open window takes.
 
 #include "controls.h"
+#include "message_loop.h"
 #include "plugin_loader.h"
 
 #include <benchmark/benchmark.h>
@@ -14,27 +15,9 @@
 
 #include <chrono>
 
-namespace juce
-{
-// The step of JUCE's own blocking message loop (MessageManager::runDispatchLoop,
-// what the Standalone and a DAW's message thread run): it sleeps in poll()
-// until the next event. runDispatchLoopUntil instead polls and sleeps 1 ms at
-// a time, a thousand wake-ups a second that no host has and that would be
-// charged to the window.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-constexpr double secondsOpen = 10.0;
-
-// The editor's own timer wakes the loop 30 times a second, so it ends on time.
-void runMessageLoopFor (double seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
-    while (std::chrono::steady_clock::now() < end)
-        juce::dispatchNextMessageOnSystemQueue (false);
-}
+constexpr std::chrono::duration<double> secondsOpen { 10.0 };
 
 double processCpuSeconds()
 {
@@ -64,7 +47,7 @@ void windowOpen (benchmark::State& state, Controls controls)
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    runMessageLoopFor (2.0); // opened, and the animation's smoothing settled
+    runMessageLoopFor (std::chrono::duration<double> (2.0)); // opened, and the animation's smoothing settled
 
     double cpu = 0.0, wall = 0.0;
     for (auto _ : state)

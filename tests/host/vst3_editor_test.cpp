@@ -2,6 +2,7 @@
 // own X window, so it is checked by reading the X screen (Xvfb in CI).
 
 #include "hosted_plugin.h"
+#include "message_loop.h"
 
 #include <X11/Xlib.h> // after gtest: Xlib's macros clash with its names
 #include <X11/Xutil.h>
@@ -60,7 +61,7 @@ TEST (HostedVst3Editor, OpensAtItsSizeAndDrawsTheWindow)
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+    pumpMessagesFor (std::chrono::milliseconds (1500));
 
     const auto onScreen = editor->getScreenBounds();
     EXPECT_EQ (onScreen.getWidth(), 740);
