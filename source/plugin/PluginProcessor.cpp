@@ -5,6 +5,7 @@
 #include "ui/PluginEditor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -79,7 +80,10 @@ void QuillMereAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     engine.process (input, output, entropy, density, freeze, orbit);
 }
 
-double QuillMereAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+// Grains go on reading the buffer after the input stops, and Freeze holds its
+// texture for as long as it stays on, so no finite tail is true: a host that
+// trusted one would cut the frozen sound when the input falls silent.
+double QuillMereAudioProcessor::getTailLengthSeconds() const { return std::numeric_limits<double>::infinity(); }
 bool QuillMereAudioProcessor::acceptsMidi() const { return false; }
 bool QuillMereAudioProcessor::producesMidi() const { return false; }
 bool QuillMereAudioProcessor::isMidiEffect() const { return false; }

@@ -1,5 +1,9 @@
 #include "hosted_plugin.h"
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+
+#include <limits>
+
 namespace
 {
 class HostedVst3 : public ::testing::Test, public HostedPlugin
@@ -31,8 +35,28 @@ TEST_F (HostedVst3, DescribesItselfAsOneStereoEffect)
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_EQ (plugin->getLatencySamples(), 0);
-    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
     EXPECT_TRUE (plugin->hasEditor());
+}
+
+// Grains and Freeze outlive the input: a host reads an infinite tail, through
+// JUCE's hosting and at the VST3's own IAudioProcessor.
+TEST_F (HostedVst3, ReportsAnInfiniteTail)
+{
+    prepare (48000.0);
+    EXPECT_EQ (plugin->getTailLengthSeconds(), std::numeric_limits<double>::infinity());
+
+    struct : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin->getExtensions (visitor);
+    ASSERT_NE (visitor.component, nullptr) << "no IComponent behind the hosted plug-in";
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    ASSERT_EQ (visitor.component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor), Steinberg::kResultOk);
+    ASSERT_NE (processor, nullptr);
+    EXPECT_EQ (processor->getTailSamples(), Steinberg::Vst::kInfiniteTail);
+    processor->release();
 }
 
 TEST_F (HostedVst3, RefusesDoublePrecision)
