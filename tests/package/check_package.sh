@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The built .deb, unpacked into a temporary root as dpkg would unpack it: the
 # files are where Linux hosts and desktops look for them, the dependencies
-# were computed, and the unpacked renderer renders through the unpacked VST3
-# bundle, passing audio through unchanged at Entropy 0.
+# were computed (and name the libraries JUCE opens itself), the unpacked
+# renderer renders through the unpacked VST3 bundle, passing audio through
+# unchanged at Entropy 0, and the unpacked program opens its window.
 #   check_package.sh QUILLMERE.deb
 set -euo pipefail
+# The program's window needs an X screen: a virtual one when there is none.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
 deb=$1
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -42,9 +47,14 @@ zcat "$root/usr/share/man/man1/quillmere-render.1.gz" | grep -q 'output\\-dir' |
 expect_file usr/share/doc/quillmere/copyright
 expect_file usr/share/doc/quillmere/changelog.gz
 
+# Computed from the binaries, and the X11 libraries JUCE opens itself.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libexpat1 libsndfile1 libasound2; do
-    grep -q "$library" <<< "$depends" || fail "Depends does not name $library: $depends"
+for library in libc6 libstdc++6 libexpat1 libsndfile1 libasound2 libx11-6 libxext6; do
+    grep -q "\b$library\b" <<< "$depends" || fail "Depends does not name $library: $depends"
+done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for library in libjack-jackd2-0 libxrandr2 libxinerama1 libxcursor1 libxrender1 libxss1; do
+    grep -q "\b$library\b" <<< "$recommends" || fail "Recommends does not name $library: $recommends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = sound ] || fail "not in the sound section"
 
@@ -56,6 +66,28 @@ sox -n -r 44100 -c 2 -b 24 "$root/in.wav" synth 1 sine 440 sine 660 gain -1
 "$root/usr/bin/quillmere-render" --quiet "$root/in.wav" "$root/out.wav" || fail "the unpacked renderer failed"
 peak=$(sox -m -v 1 "$root/in.wav" -v -1 "$root/out.wav" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
 [ "$peak" = "-inf" ] || fail "rendered at Entropy 0, the file changed (difference peaks at $peak dB)"
+
+# The unpacked program opens its window on the X screen (Xvfb in the tests),
+# with settings of its own rather than the user's.
+if [ -n "${DISPLAY:-}" ]; then
+    mkdir -p "$root/home"
+    HOME="$root/home" "$root/usr/bin/quillmere" > "$root/quillmere.log" 2>&1 &
+    program=$!
+    opened=false
+    for _ in $(seq 1 100); do
+        if xwininfo -root -tree 2>/dev/null | grep -q '"QuillMere"'; then
+            opened=true
+            break
+        fi
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$program" 2>/dev/null || true
+    wait "$program" 2>/dev/null || true
+    $opened || fail "the unpacked quillmere opened no window: $(head -c 500 "$root/quillmere.log")"
+else
+    fail "no DISPLAY to open the unpacked program's window on"
+fi
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed"
