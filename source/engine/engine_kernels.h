@@ -13,7 +13,7 @@ enum class InstructionSet
     portable,
     sse2,
     avx2, // with FMA
-    avx512, // F, with AVX2 and FMA for the last voices
+    avx512, // F, with AVX2 and FMA for groups that play only in their lower half
 };
 
 struct EngineKernels

@@ -1,6 +1,8 @@
 // The kernels with AVX-512 (the foundation set, F, alone): sixteen voices per
-// instruction, with AVX2 groups of eight and four for the pool's last voices
-// and for groups that play only in their lower half.
+// instruction, the pool's last two voices in a group of sixteen of their own
+// (its gathers load only the lanes that play), AVX2 groups of eight for groups
+// that play only in their lower half, and the voices of sparse groups one at
+// a time across a block's samples.
 // Only this file's functions are compiled for AVX-512 (by the target pragma,
 // after every header); they are reached only through kernelsFor() on CPUs
 // that report AVX-512 F and whose operating system saves its registers.
@@ -290,7 +292,7 @@ void playVoice (GrainVoicePool& voices, int v, const float* captureLeft, const f
 }
 
 // The voices that can go across time go so; the rest (near the buffer's
-// ends, or odd hand-made ones) go through the voice-by-voice kernel first.
+// ends, or odd hand-made ones) go through the lane-per-voice kernel first.
 [[gnu::flatten]] void renderVoices (GrainVoicePool& voices, const float* captureLeft, const float* captureRight,
                                     int bufferLength, float* wetLeft, float* wetRight, int numSamples) noexcept
 {
@@ -298,7 +300,7 @@ void playVoice (GrainVoicePool& voices, int v, const float* captureLeft, const f
     if (numSamples < block)
         return kernels::renderVoices<V> (voices, captureLeft, captureRight, bufferLength, wetLeft, wetRight, numSamples);
 
-    // A well-filled group of sixteen voices plays faster voice by voice (its
+    // A well-filled group of sixteen voices plays faster a lane per voice (its
     // gathers cost less than the per-voice work here); the voices of sparse
     // groups go across time, where they can.
     bool acrossTime[GrainVoicePool::capacity] = {};

@@ -1,7 +1,7 @@
 // Eight float lanes in 256-bit registers, with AVX2 and FMA: the vector
 // interface of render_kernels.h for the AVX2 kernels, and for the AVX-512
-// kernels' last, partly filled group of voices. Included inside an
-// instruction-set region that has AVX2 and FMA; internal linkage.
+// kernels' groups that play only in their lower eight lanes. Included inside
+// an instruction-set region that has AVX2 and FMA; internal linkage.
 
 namespace
 {
