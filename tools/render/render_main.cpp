@@ -45,8 +45,10 @@ rendering:
   --format wav|aiff|flac the container of the files -o writes (default: the
                          input's where it can be written, else WAV)
   --plugin PATH          the .vst3 or .lv2 bundle to load (default: the one in
-                         the build tree, else ~/.vst3/QuillMere.vst3)
-  --lv2                  load the LV2 bundle (build tree, else ~/.lv2)
+                         the build tree, else the one installed beside this
+                         program in ../lib/vst3, else ~/.vst3/QuillMere.vst3)
+  --lv2                  load the LV2 bundle (build tree, else ../lib/lv2,
+                         else ~/.lv2)
   --snapshot FILE.png    draw the plug-in window at the starting values into a
                          PNG (no display needed)
   -q, --quiet            no progress bar
