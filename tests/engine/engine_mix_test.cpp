@@ -22,26 +22,23 @@ TEST (DryWetMix, OnePercentScalesTheDryByNinetyNinePercent)
     f.run (buffer, { 0.01f, 1.0f, false, 0.0f });
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 5000; ++i)
-            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i) * (1.0f - 0.01f)) << ch << ", " << i;
+            ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i) * (1.0f - 0.01f)) << "channel " << ch << ", sample " << i;
 }
 
-// With no dry part the output is silent until the first grain is heard.
+// With no dry part the output is silent until the first grain is heard: at
+// Density 1 the first grain starts 441 samples in (10 ms at 44.1 kHz).
 TEST (DryWetMix, FullEntropyAndFreezeAreWetOnly)
 {
-    struct Case
+    constexpr int silentSamples = 441;
+    for (const auto controls : { Controls { 1.0f, 1.0f, false, 0.0f }, Controls { 0.0f, 1.0f, true, 0.0f }, Controls { 0.4f, 1.0f, true, 3.0f } })
     {
-        Controls controls;
-        int silentSamples;
-    };
-
-    for (const auto c : { Case { { 1.0f, 1.0f, false, 0.0f }, 441 }, Case { { 0.0f, 1.0f, true, 0.0f }, 441 }, Case { { 0.4f, 1.0f, true, 3.0f }, 441 } })
-    {
+        SCOPED_TRACE (::testing::Message() << controls);
         EngineFixture f;
         auto buffer = noise (2, 10000, 9);
-        f.run (buffer, c.controls);
-        for (int i = 0; i < c.silentSamples; ++i)
-            ASSERT_EQ (buffer.getSample (0, i), 0.0f) << i;
-        if (! c.controls.freeze) // grains look 100 ms back, so they reach the captured noise after that
+        f.run (buffer, controls);
+        for (int i = 0; i < silentSamples; ++i)
+            ASSERT_EQ (buffer.getSample (0, i), 0.0f) << "sample " << i;
+        if (! controls.freeze) // grains look 100 ms back, so they reach the captured noise after that
         {
             EXPECT_NE (buffer.getMagnitude (0, 5000, 5000), 0.0f);
         }

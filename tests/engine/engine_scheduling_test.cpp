@@ -13,8 +13,9 @@ TEST (EnginePrepare, SizesAndSilencesAtEachRate)
 
     for (const auto c : { Case { 44100.0, 88200 }, Case { 48000.0, 96000 }, Case { 8000.0, 16000 }, Case { 384000.0, 768000 } })
     {
+        SCOPED_TRACE (::testing::Message() << "prepared at " << c.rate << " Hz");
         engine.prepare (c.rate, 64);
-        EXPECT_EQ (Probe::bufferLength (engine), c.bufferLength) << c.rate;
+        EXPECT_EQ (Probe::bufferLength (engine), c.bufferLength);
         EXPECT_EQ (Probe::captureBuffer (engine).getNumChannels(), 2);
         EXPECT_EQ (Probe::captureBuffer (engine).getNumSamples(), c.bufferLength);
         EXPECT_EQ (Probe::numVoices (engine), GranularEngine::numVoices);
@@ -98,6 +99,7 @@ TEST (SpawnScheduler, CounterCarriesAcrossAnyBlockSplit)
 
     for (const auto& split : { std::vector<int> { 2425 }, std::vector<int> { 1000, 1000, 425 }, std::vector<int> { 2424, 1 }, std::vector<int> { 7, 2000, 418 } })
     {
+        SCOPED_TRACE (::testing::Message() << "blocks of " << ::testing::PrintToString (split) << " samples");
         EngineFixture f;
         int processed = 0;
         for (const int n : split)
@@ -134,9 +136,10 @@ TEST (SpawnScheduler, GateOpensStrictlyAboveOnePercentOrWhenFrozen)
 
     for (const auto c : { Case { 0.0f, false, false }, Case { 0.01f, false, false }, Case { 0.02f, false, true }, Case { 0.0f, true, true } })
     {
+        SCOPED_TRACE (::testing::Message() << "entropy " << c.entropy << ", freeze " << (c.freeze ? "on" : "off"));
         EngineFixture f;
         f.runSamples (5000, { c.entropy, 0.5f, c.freeze, 0.0f });
-        EXPECT_EQ (Probe::activeVoices (f.engine) > 0, c.open) << "entropy " << c.entropy << " freeze " << c.freeze;
+        EXPECT_EQ (Probe::activeVoices (f.engine) > 0, c.open);
         EXPECT_EQ (Probe::spawnCounter (f.engine), c.open ? 5000 % 2425 : 0);
     }
 }
@@ -194,6 +197,7 @@ TEST (SpawnScheduler, PitchIsDrawnOnlyAboveThirtyPercent)
 
     for (const auto c : { Case { 0.3f, 1.0f, 1.0f }, Case { 0.65f, 0.5f, 1.5f }, Case { 1.0f, 0.0f, 2.0f } })
     {
+        SCOPED_TRACE (::testing::Message() << "entropy " << c.entropy);
         EngineFixture f;
         float lowest = 10.0f, highest = -10.0f;
         for (int grain = 0; grain < 400; ++grain)
@@ -207,10 +211,10 @@ TEST (SpawnScheduler, PitchIsDrawnOnlyAboveThirtyPercent)
             highest = juce::jmax (highest, ratio);
             Probe::setVoice (f.engine, 0, GrainVoice {});
         }
-        EXPECT_GE (lowest, c.lowestRatio - 1e-5f) << c.entropy;
-        EXPECT_LE (highest, c.highestRatio + 1e-5f) << c.entropy;
-        EXPECT_NEAR (lowest, c.lowestRatio, 0.05f) << c.entropy;
-        EXPECT_NEAR (highest, c.highestRatio, 0.05f) << c.entropy;
+        EXPECT_GE (lowest, c.lowestRatio - 1e-5f) << "the lowest pitch ratio drawn";
+        EXPECT_LE (highest, c.highestRatio + 1e-5f) << "the highest pitch ratio drawn";
+        EXPECT_NEAR (lowest, c.lowestRatio, 0.05f) << "the lowest pitch ratio drawn";
+        EXPECT_NEAR (highest, c.highestRatio, 0.05f) << "the highest pitch ratio drawn";
     }
 }
 
@@ -225,6 +229,7 @@ TEST (SpawnScheduler, DrawsInOrderPositionPitchPanSide)
 
     for (const auto c : { Case { 0.2f, false }, Case { 0.8f, false }, Case { 0.8f, true }, Case { 0.0f, true } })
     {
+        SCOPED_TRACE (::testing::Message() << "entropy " << c.entropy << ", freeze " << (c.freeze ? "on" : "off"));
         EngineFixture f (44100.0, 99);
         juce::Random replay (99);
         f.runSamples (441, { c.entropy, 1.0f, c.freeze, 0.0f });

@@ -29,18 +29,20 @@ TEST_F (EditorFixture, FixedSizeWindowWithFourControls)
 
     struct Expected
     {
+        const char* name;
         juce::Component* control;
         juce::Rectangle<int> bounds;
     };
     const Expected controls[] = {
-        { &Probe::entropySlider (editor), { 35, 120, 90, 95 } },
-        { &Probe::densitySlider (editor), { 35, 270, 90, 95 } },
-        { &Probe::orbitSlider (editor), { 615, 120, 90, 95 } },
-        { &Probe::freezeButton (editor), { 605, 302, 110, 30 } },
+        { "the Entropy knob", &Probe::entropySlider (editor), { 35, 120, 90, 95 } },
+        { "the Density knob", &Probe::densitySlider (editor), { 35, 270, 90, 95 } },
+        { "the Orbit knob", &Probe::orbitSlider (editor), { 615, 120, 90, 95 } },
+        { "the FREEZE toggle", &Probe::freezeButton (editor), { 605, 302, 110, 30 } },
     };
     ASSERT_EQ (editor.getNumChildComponents(), 4);
     for (const auto& c : controls)
     {
+        SCOPED_TRACE (c.name);
         EXPECT_EQ (c.control->getBounds(), c.bounds);
         EXPECT_TRUE (c.control->isVisible());
         EXPECT_EQ (c.control->getParentComponent(), &editor);
@@ -49,8 +51,11 @@ TEST_F (EditorFixture, FixedSizeWindowWithFourControls)
     EXPECT_EQ (&editor.getLookAndFeel(), &Probe::lookAndFeel (editor));
     EXPECT_EQ (Probe::freezeButton (editor).getButtonText(), "FREEZE");
 
-    for (auto* slider : { &Probe::entropySlider (editor), &Probe::densitySlider (editor), &Probe::orbitSlider (editor) })
+    for (const auto& c : { controls[0], controls[1], controls[2] })
     {
+        SCOPED_TRACE (c.name);
+        auto* slider = dynamic_cast<juce::Slider*> (c.control);
+        ASSERT_NE (slider, nullptr);
         EXPECT_EQ (slider->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
         EXPECT_EQ (slider->getTextBoxPosition(), juce::Slider::TextBoxBelow);
         EXPECT_EQ (slider->getTextBoxWidth(), 75);
@@ -98,6 +103,7 @@ TEST_F (EditorFixture, KnobsAndParametersFollowEachOther)
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (::testing::Message() << c.parameter.id << " at " << c.value << ", typed \"" << c.typed << "\"");
         auto& slider = c.slider (editor);
 
         // Host automation turns the knob and updates its value box.
