@@ -64,8 +64,7 @@ TEST_F (Vst3Module, FactoryNamesTheVendor)
     EXPECT_STREQ (info.vendor, "Tarnwick");
     EXPECT_STREQ (info.url, "");
     EXPECT_STREQ (info.email, "");
-    EXPECT_EQ (info.flags, Steinberg::PFactoryInfo::kUnicode);
-    EXPECT_EQ (info.flags, 16);
+    EXPECT_EQ (info.flags, Steinberg::PFactoryInfo::kUnicode) << "Unicode names, and no other factory flag";
 }
 
 TEST_F (Vst3Module, OffersAProcessorAndAControllerClass)
@@ -78,6 +77,7 @@ TEST_F (Vst3Module, OffersAProcessorAndAControllerClass)
     const char* categories[] = { "Audio Module Class", "Component Controller Class" };
     for (int i = 0; i < 2; ++i)
     {
+        SCOPED_TRACE (categories[i]);
         Steinberg::PClassInfo2 info;
         ASSERT_EQ (factory2->getClassInfo2 (i, &info), Steinberg::kResultOk);
         EXPECT_STREQ (info.category, categories[i]);
@@ -90,8 +90,8 @@ TEST_F (Vst3Module, OffersAProcessorAndAControllerClass)
         EXPECT_EQ (info.cardinality, (Steinberg::int32) Steinberg::PClassInfo::kManyInstances);
 
         // Identifiers derived from the manufacturer and plug-in codes, not VST2-compatible ones.
-        EXPECT_EQ (fourCharacters (info.cid, 8), "Trwk") << categories[i];
-        EXPECT_EQ (fourCharacters (info.cid, 12), "QmMr") << categories[i];
+        EXPECT_EQ (fourCharacters (info.cid, 8), "Trwk");
+        EXPECT_EQ (fourCharacters (info.cid, 12), "QmMr");
     }
     factory2->release();
 }

@@ -79,7 +79,8 @@ TEST_F (HostedVst3, ListsFourParametersThenBypass)
     ASSERT_EQ (parameters.size(), 5);
     for (int i = 0; i < 5; ++i)
     {
-        EXPECT_EQ (parameters[i]->getName (256), expected[i].name) << i;
+        ASSERT_NE (parameters[i], nullptr) << "parameter " << i << ", expected " << expected[i].name;
+        EXPECT_EQ (parameters[i]->getName (256), expected[i].name) << "parameter " << i;
         EXPECT_TRUE (parameters[i]->isAutomatable()) << expected[i].name;
         if (expected[i].defaultText != nullptr)
         {
@@ -161,9 +162,12 @@ TEST_F (HostedVst3, SnapsAutomationToTheStep)
     const auto state = componentState();
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     ASSERT_NE (xml, nullptr);
-    ASSERT_NE (xml->getChildByAttribute ("id", "entropy"), nullptr);
-    EXPECT_NEAR (xml->getChildByAttribute ("id", "entropy")->getDoubleAttribute ("value"), 0.12, 1e-6);
-    EXPECT_NEAR (xml->getChildByAttribute ("id", "orbit")->getDoubleAttribute ("value"), 3.54, 1e-6);
+    const auto* entropy = xml->getChildByAttribute ("id", "entropy");
+    const auto* orbit = xml->getChildByAttribute ("id", "orbit");
+    ASSERT_NE (entropy, nullptr) << "no entropy PARAM in the saved state";
+    ASSERT_NE (orbit, nullptr) << "no orbit PARAM in the saved state";
+    EXPECT_NEAR (entropy->getDoubleAttribute ("value"), 0.12, 1e-6);
+    EXPECT_NEAR (orbit->getDoubleAttribute ("value"), 3.54, 1e-6);
     EXPECT_EQ (parameter ("Entropy").getCurrentValueAsText(), "12 %");
 }
 
