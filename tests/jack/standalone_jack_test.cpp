@@ -3,6 +3,8 @@
 // this test as a JACK client that plays a known signal into the Standalone's
 // inputs and records its outputs. Every process the test starts, it stops.
 
+#include "saved_state.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -258,14 +260,7 @@ protected:
     void saveSettings (float entropy)
     {
         const std::string xml = "<Parameters><PARAM id=\"entropy\" value=\"" + std::to_string (entropy) + "\"/></Parameters>";
-        juce::MemoryBlock state;
-        {
-            juce::MemoryOutputStream out (state, false);
-            out.writeInt (0x21324356); // "VC2!", as the plug-in saves its state
-            out.writeInt ((int) xml.size());
-            out.write (xml.data(), xml.size());
-            out.writeByte (0);
-        }
+        const auto state = savedState (xml);
         juce::XmlElement properties ("PROPERTIES");
         auto* audio = properties.createNewChildElement ("VALUE");
         audio->setAttribute ("name", "audioSetup");

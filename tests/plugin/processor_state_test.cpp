@@ -1,26 +1,16 @@
 #include "expect_controls.h"
 #include "plugin/saved_state_check.h"
+#include "saved_state.h"
 #include "watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
 namespace
 {
-juce::MemoryBlock stateWithXml (const std::string& xml)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xml.size());
-    out.write (xml.data(), xml.size());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
 const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 } // namespace
 
@@ -58,7 +48,7 @@ TEST (ProcessorState, RoundTripsAndKeepsUnknownContent)
     expectControls (loaded, { 0.37f, 0.81f, true, 4.44f }, "round trip");
 
     // Children and attributes we do not know survive a load and the next save.
-    const auto extra = stateWithXml (header + "<Parameters note=\"kept\"><PARAM id=\"orbit\" value=\"1\"/><LANE id=\"x\" colour=\"red\"/></Parameters>");
+    const auto extra = savedState (header + "<Parameters note=\"kept\"><PARAM id=\"orbit\" value=\"1\"/><LANE id=\"x\" colour=\"red\"/></Parameters>");
     loaded.setStateInformation (extra.getData(), (int) extra.getSize());
     loaded.getStateInformation (state);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
@@ -98,32 +88,24 @@ TEST (ProcessorState, LoadsParameterChildrenAsTheFrameworkBindsThem)
         QuillMereAudioProcessor p;
         setControls (p, current);
 
-        const auto state = stateWithXml (header + "<Parameters>" + c.children + "</Parameters>");
+        const auto state = savedState (header + "<Parameters>" + c.children + "</Parameters>");
         p.setStateInformation (state.getData(), (int) state.getSize());
         expectControls (p, c.expected, c.name);
     }
 }
 
-juce::MemoryBlock rawState (juce::int32 magic, juce::int32 length, const std::string& text, size_t keepBytes = std::string::npos)
+// A state whose wrapper says what it is given to, cut to keepBytes.
+juce::MemoryBlock rawState (std::uint32_t magic, std::int32_t length, const std::string& text, size_t keepBytes = std::string::npos)
 {
-    juce::MemoryBlock block;
-    {
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (magic);
-        out.writeInt (length);
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-    }
-    if (keepBytes < block.getSize())
-        block.setSize (keepBytes);
-    return block;
+    const auto bytes = savedStateBytes (magic, length, text);
+    return { bytes.data(), std::min (keepBytes, bytes.size()) };
 }
 
 TEST (ProcessorState, IgnoresUnreadableStates)
 {
     const std::string good = header + R"(<Parameters><PARAM id="entropy" value="0.9"/></Parameters>)";
     const auto goodLength = (juce::int32) good.size();
-    const juce::int32 magic = 0x21324356;
+    const auto magic = savedStateMagic;
 
     juce::Random random (4);
     juce::MemoryBlock noise (1000);

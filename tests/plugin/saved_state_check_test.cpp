@@ -3,6 +3,7 @@
 // reader should not be given is refused.
 
 #include "plugin/saved_state_check.h"
+#include "saved_state.h"
 
 #include <gtest/gtest.h>
 
@@ -86,29 +87,21 @@ TEST (SavedStateCheck, PassesWellFormedTextAndRefusesEverythingElse)
 
 TEST (SavedStateCheck, ReadsTheTextAsJuceDoes)
 {
-    // The binary wrapper: magic and length field, little-endian, the text and its terminator.
-    const auto state = [] (std::uint32_t magic, std::int32_t length, const std::string& text, size_t padding = 0) {
-        std::string bytes;
-        for (const auto field : { magic, (std::uint32_t) length })
-            for (int shift = 0; shift < 32; shift += 8)
-                bytes += (char) ((field >> shift) & 0xff);
-        return bytes + text + std::string (1 + padding, '\0');
-    };
     const auto length = (std::int32_t) saved.size();
-    const std::uint32_t magic = 0x21324356;
+    const auto magic = savedStateMagic;
 
     const Case cases[] = {
-        { "a saved state", state (magic, length, saved), true },
-        { "length field past the end", state (magic, 1 << 30, saved), true },
-        { "length field covering the terminator", state (magic, length + 1, saved), true },
+        { "a saved state", savedStateBytes (magic, length, saved), true },
+        { "length field past the end", savedStateBytes (magic, 1 << 30, saved), true },
+        { "length field covering the terminator", savedStateBytes (magic, length + 1, saved), true },
         // What JUCE reads runs past the first NUL, up to the stated length.
-        { "bytes after a NUL inside the stated length", state (magic, length + 5, saved + std::string ("\0<?x", 4)), false },
-        { "wrong magic", state (0x21334356, length, saved), false },
-        { "length field zero", state (magic, 0, saved), false },
-        { "length field negative", state (magic, -1, saved), false },
-        { "header only", state (magic, length, "").substr (0, 8), false },
-        { "at the size limit", state (magic, length, saved, (size_t) SavedStateCheck::largestState - saved.size() - 9), true },
-        { "over the size limit", state (magic, length, saved, (size_t) SavedStateCheck::largestState - saved.size() - 8), false },
+        { "bytes after a NUL inside the stated length", savedStateBytes (magic, length + 5, saved + std::string ("\0<?x", 4)), false },
+        { "wrong magic", savedStateBytes (0x21334356, length, saved), false },
+        { "length field zero", savedStateBytes (magic, 0, saved), false },
+        { "length field negative", savedStateBytes (magic, -1, saved), false },
+        { "header only", savedStateBytes (magic, length, "").substr (0, 8), false },
+        { "at the size limit", savedStateBytes (magic, length, saved, (size_t) SavedStateCheck::largestState - saved.size() - 9), true },
+        { "over the size limit", savedStateBytes (magic, length, saved, (size_t) SavedStateCheck::largestState - saved.size() - 8), false },
     };
 
     for (const auto& c : cases)
