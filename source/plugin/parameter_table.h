@@ -42,6 +42,7 @@ struct ParameterDescription
     float defaultValue;
     juce::String (*valueToText) (float value, int maximumLength); // null: JUCE's own text
     float (*textToValue) (const juce::String& text);              // null: JUCE's own reading
+    const char* unit = "";                                        // of the plain value, for texts that give a range
 
     // The plain value a parameter holds when given this one: snapped to the
     // step and limited to the range, as JUCE does it.
@@ -68,7 +69,7 @@ namespace parameters
 inline constexpr ParameterDescription entropy { "entropy", "Entropy", false, 0.0f, 1.0f, 0.01f, 0.0f, percentText, percentValue };
 inline constexpr ParameterDescription density { "density", "Density", false, 0.0f, 1.0f, 0.01f, 0.5f, percentText, percentValue };
 inline constexpr ParameterDescription freeze { "freeze", "Freeze", true, 0.0f, 1.0f, 1.0f, 0.0f, nullptr, nullptr };
-inline constexpr ParameterDescription orbit { "orbit", "Orbit", false, 0.0f, 5.0f, 0.01f, 0.0f, hertzText, nullptr };
+inline constexpr ParameterDescription orbit { "orbit", "Orbit", false, 0.0f, 5.0f, 0.01f, 0.0f, hertzText, nullptr, "Hz" };
 
 // In the order the processor creates them, which is the order the host lists them in.
 inline constexpr std::array<const ParameterDescription*, 4> all { &entropy, &density, &freeze, &orbit };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,6 +70,29 @@ inline int parseWholeNumber (const std::string& what, const std::string& text, i
     return (int) *value;
 }
 
+// A plain value as the tools write it: 0, 0.5, 5.
+inline std::string plainText (float value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// A parameter's range, with its unit: "0 to 1", "0 to 5 Hz".
+inline std::string rangeText (const ParameterDescription& p)
+{
+    return plainText (p.minimum) + " to " + plainText (p.maximum) + (*p.unit != '\0' ? std::string (" ") + p.unit : "");
+}
+
+// What a tool's help says of a parameter's values: "0 to 1 (default 0.5)",
+// "(default off)".
+inline std::string valuesHelp (const ParameterDescription& p)
+{
+    if (p.isSwitch)
+        return std::string ("(default ") + (p.defaultValue > 0.5f ? "on" : "off") + ")";
+    return plainText (p.minimum) + " to " + plainText (p.maximum) + " (default " + plainText (p.defaultValue) + ")";
+}
+
 // A parameter's plain value from its natural text: 0.6 for Entropy, 1.5 for
 // Orbit (hertz), on/off for Freeze.
 inline float parameterValue (const ParameterDescription& p, const std::string& text)
@@ -86,8 +110,7 @@ inline float parameterValue (const ParameterDescription& p, const std::string& t
     if (! value)
         throw UsageError ("bad value '" + text + "' for " + p.id + " (expected a number)");
     if (*value < p.minimum || *value > p.maximum)
-        throw UsageError (std::string (p.id) + " " + text + " is out of range (" + std::to_string ((int) p.minimum)
-                          + " to " + std::to_string ((int) p.maximum) + (p.maximum > 1.0f ? " Hz)" : ")"));
+        throw UsageError (std::string (p.id) + " " + text + " is out of range (" + rangeText (p) + ")");
     return (float) *value;
 }
 

@@ -17,7 +17,11 @@ namespace
 using namespace quillmere::cli;
 namespace audio = quillmere::audio;
 
-const char* const usage = R"(usage: quillmere-render [options] INPUT OUTPUT
+// The help: the parameters' ranges and defaults come from the parameter table.
+std::string usage()
+{
+    namespace p = quillmere::parameters;
+    return R"(usage: quillmere-render [options] INPUT OUTPUT
        quillmere-render [options] -o DIR INPUT...
        quillmere-render [options] --snapshot FILE.png
 
@@ -27,11 +31,12 @@ mono or stereo. The output's format follows its name: .wav, .aif or .aiff,
 or .flac. With -o, each INPUT renders to DIR/NAME.EXT.
 
 parameters (starting values):
-  --entropy X            grain scatter and dry/wet, 0 to 1 (default 0)
-  --density X            grain rate, 0 to 1 (default 0.5)
-  --freeze on|off        hold the captured buffer (default off)
-  --orbit HZ             rotation of the wet image, 0 to 5 (default 0)
-  --at TIME ID=VALUE     change a parameter at TIME, e.g. --at 2.5s freeze=on
+)"
+           "  --entropy X            grain scatter and dry/wet, " + valuesHelp (p::entropy) + "\n"
+           "  --density X            grain rate, " + valuesHelp (p::density) + "\n"
+           "  --freeze on|off        hold the captured buffer " + valuesHelp (p::freeze) + "\n"
+           "  --orbit HZ             rotation of the wet image, " + valuesHelp (p::orbit) + "\n"
+           + R"(  --at TIME ID=VALUE     change a parameter at TIME, e.g. --at 2.5s freeze=on
                          or --at 800ms orbit=1.5; may be repeated
 
 rendering:
@@ -58,6 +63,7 @@ rendering:
 At Entropy 0 the plug-in passes audio through unchanged, and so does this
 tool: 16- and 24-bit files come back with the same sample values.
 )";
+}
 
 struct Change
 {
@@ -518,7 +524,7 @@ int main (int argc, char** argv)
     const auto given = [&args] (const char* option) { return std::find (args.begin(), args.end(), option) != args.end(); };
     if (given ("-h") || given ("--help"))
     {
-        std::cout << usage;
+        std::cout << usage();
         return 0;
     }
 

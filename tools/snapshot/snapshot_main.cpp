@@ -9,20 +9,27 @@
 
 namespace
 {
-const char* const usage = R"(usage: quillmere-snapshot [options] OUTPUT.png
+// The help: the parameters' ranges and defaults come from the parameter table.
+std::string usage()
+{
+    namespace p = quillmere::parameters;
+    using quillmere::cli::valuesHelp;
+    return R"(usage: quillmere-snapshot [options] OUTPUT.png
 
 Draws the QuillMere window at the given parameter values into a PNG file.
 No display is needed.
 
 options:
-  --entropy X      0 to 1 (default 0)
-  --density X      0 to 1 (default 0.5)
-  --freeze on|off  (default off)
-  --orbit HZ       0 to 5 (default 0)
-  --time SECONDS   how long the animation has run (default 3)
+)"
+           "  --entropy X      " + valuesHelp (p::entropy) + "\n"
+           "  --density X      " + valuesHelp (p::density) + "\n"
+           "  --freeze on|off  " + valuesHelp (p::freeze) + "\n"
+           "  --orbit HZ       " + valuesHelp (p::orbit) + "\n"
+           + R"(  --time SECONDS   how long the animation has run (default 3)
   --seed N         seed of the particle animation (default 1)
   -h, --help       show this help
 )";
+}
 
 struct Options
 {
@@ -81,7 +88,7 @@ int main (int argc, char** argv)
     {
         if (arg == "-h" || arg == "--help")
         {
-            std::cout << usage;
+            std::cout << usage();
             return 0;
         }
     }
