@@ -40,6 +40,7 @@ TEST (ParameterLayout, FourParametersWithTheirRangesAndDefaults)
     for (int i = 0; i < 4; ++i)
     {
         const auto& e = expected[i];
+        SCOPED_TRACE (::testing::Message() << "parameter " << i << ", expected " << e.id);
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
         ASSERT_NE (ranged, nullptr);
         EXPECT_EQ (ranged->paramID, e.id);
@@ -50,12 +51,14 @@ TEST (ParameterLayout, FourParametersWithTheirRangesAndDefaults)
         EXPECT_TRUE (ranged->isAutomatable());
         EXPECT_FALSE (ranged->isMetaParameter());
         const auto& range = ranged->getNormalisableRange();
-        EXPECT_EQ (range.start, e.start) << e.id;
-        EXPECT_EQ (range.end, e.end) << e.id;
-        EXPECT_EQ (range.interval, e.interval) << e.id;
-        EXPECT_EQ (range.skew, 1.0f) << e.id;
-        EXPECT_EQ (p.parameterState.getRawParameterValue (e.id)->load(), e.defaultPlain) << e.id;
-        EXPECT_EQ (ranged->getCurrentValueAsText(), e.defaultText) << e.id;
+        EXPECT_EQ (range.start, e.start);
+        EXPECT_EQ (range.end, e.end);
+        EXPECT_EQ (range.interval, e.interval);
+        EXPECT_EQ (range.skew, 1.0f);
+        const auto* plain = p.parameterState.getRawParameterValue (e.id);
+        ASSERT_NE (plain, nullptr) << "no value under the ID";
+        EXPECT_EQ (plain->load(), e.defaultPlain);
+        EXPECT_EQ (ranged->getCurrentValueAsText(), e.defaultText);
     }
 }
 
