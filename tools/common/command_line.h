@@ -78,19 +78,20 @@ inline std::string plainText (float value)
     return text.str();
 }
 
-// A parameter's range, with its unit: "0 to 1", "0 to 5 Hz".
-inline std::string rangeText (const ParameterDescription& p)
+// A parameter's range, with its unit if asked: "0 to 1", "0 to 5 Hz".
+inline std::string rangeText (const ParameterDescription& p, bool withUnit = true)
 {
-    return plainText (p.minimum) + " to " + plainText (p.maximum) + (*p.unit != '\0' ? std::string (" ") + p.unit : "");
+    const std::string range = plainText (p.minimum) + " to " + plainText (p.maximum);
+    return withUnit && *p.unit != '\0' ? range + " " + p.unit : range;
 }
 
-// What a tool's help says of a parameter's values: "0 to 1 (default 0.5)",
-// "(default off)".
+// What a tool's help says of a parameter's values, whose unit its option's
+// placeholder names: "0 to 1 (default 0.5)", "(default off)".
 inline std::string valuesHelp (const ParameterDescription& p)
 {
     if (p.isSwitch)
         return std::string ("(default ") + (p.defaultValue > 0.5f ? "on" : "off") + ")";
-    return plainText (p.minimum) + " to " + plainText (p.maximum) + " (default " + plainText (p.defaultValue) + ")";
+    return rangeText (p, false) + " (default " + plainText (p.defaultValue) + ")";
 }
 
 // A parameter's plain value from its natural text: 0.6 for Entropy, 1.5 for
