@@ -8,11 +8,10 @@
 #include "block_runners.h"
 #include "plugin_loader.h"
 #include "take_turns.h"
+#include "vst3_audio_processor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
 #include <dirent.h>
@@ -155,19 +154,9 @@ struct EntryPointRunner : HostedRunner
         if (plugin == nullptr)
             return;
         plugin->processBlock (buffer, midi); // delivers the last parameter change
-        struct : juce::ExtensionsVisitor
-        {
-            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-            Steinberg::Vst::IComponent* component = nullptr;
-        } visitor;
-        plugin->getExtensions (visitor);
-        auto* component = visitor.component;
-        if (component == nullptr
-            || component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor) != Steinberg::kResultOk)
-        {
-            processor = nullptr;
+        processor = quillmere::host::vst3AudioProcessor (*plugin);
+        if (processor == nullptr)
             return;
-        }
         inputBus.numChannels = outputBus.numChannels = 2;
         inputBus.channelBuffers32 = const_cast<float**> (timedCopy.getArrayOfWritePointers());
         outputBus.channelBuffers32 = const_cast<float**> (buffer.getArrayOfWritePointers());

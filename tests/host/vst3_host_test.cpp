@@ -1,6 +1,5 @@
 #include "hosted_plugin.h"
-
-#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include "vst3_audio_processor.h"
 
 #include <limits>
 
@@ -45,16 +44,8 @@ TEST_F (HostedVst3, ReportsAnInfiniteTail)
     prepare (48000.0);
     EXPECT_EQ (plugin->getTailLengthSeconds(), std::numeric_limits<double>::infinity());
 
-    struct : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* component = nullptr;
-    } visitor;
-    plugin->getExtensions (visitor);
-    ASSERT_NE (visitor.component, nullptr) << "no IComponent behind the hosted plug-in";
-    Steinberg::Vst::IAudioProcessor* processor = nullptr;
-    ASSERT_EQ (visitor.component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor), Steinberg::kResultOk);
-    ASSERT_NE (processor, nullptr);
+    auto* processor = quillmere::host::vst3AudioProcessor (*plugin);
+    ASSERT_NE (processor, nullptr) << "no IAudioProcessor behind the hosted plug-in";
     EXPECT_EQ (processor->getTailSamples(), Steinberg::Vst::kInfiniteTail);
     processor->release();
 }
