@@ -1,6 +1,6 @@
 #include "PluginEditor.h"
 
-#include "plugin/parameter_table.h"
+#include "parameter_table.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/parameter_table.h"
+#include "parameter_table.h"
 
 #include <ostream>
 

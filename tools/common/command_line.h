@@ -3,7 +3,7 @@
 // Command-line handling shared by QuillMere's tools: the four parameters by
 // ID with their natural values, and strict number parsing with clear errors.
 
-#include "plugin/parameter_table.h"
+#include "parameter_table.h"
 
 #include <cerrno>
 #include <cmath>
