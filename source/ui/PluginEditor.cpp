@@ -29,6 +29,7 @@ QuillMereAudioProcessorEditor::QuillMereAudioProcessorEditor (QuillMereAudioProc
     setOpaque (true);
     setLookAndFeel (&customLookAndFeel);
     seedParticles();
+    composeFrame();
 
     setupKnob (entropySlider, parameters::entropy.id, entropyAttachment);
     setupKnob (densitySlider, parameters::density.id, densityAttachment);
@@ -116,7 +117,61 @@ void QuillMereAudioProcessorEditor::timerCallback()
         }
     }
 
-    repaint();
+    const auto before = frame;
+    composeFrame();
+    repaintChanges (before);
+}
+
+// The frame's random draws come in the order the scene has always drawn them:
+// each drawn particle's flicker, then the emblem's shake and cut.
+void QuillMereAudioProcessorEditor::composeFrame()
+{
+    frame.frozen = isFrozen();
+    showFreezeSwitchIn (frame.frozen);
+
+    const auto centre = fieldCentre (getWidth(), getHeight());
+    frame.numParticles = juce::jmin ((int) (smoothedDensity * (float) particles.size()), SceneFrame::maxParticles);
+    for (int i = 0; i < frame.numParticles; ++i)
+    {
+        const auto& particle = particles[(size_t) i];
+        const float perspective = 500.0f / (particle.z + 1.0f);
+        const float screenX = centre.x + particle.x * perspective;
+        const float screenY = centre.y + particle.y * perspective;
+        const float flicker = 1.0f + random.nextFloat() * smoothedEntropy * 3.0f;
+        const float size = perspective * 8.0f * flicker;
+        const float alpha = juce::jlimit (0.0f, 1.0f, (1000.0f - particle.z) / 1000.0f);
+        frame.particles[(size_t) i] = { { screenX - size / 2.0f, screenY - size / 2.0f, size, size }, alpha };
+    }
+
+    float shakeX = 0.0f;
+    float shakeY = 0.0f;
+    if (! frame.frozen && smoothedEntropy > 0.1f && random.nextFloat() < smoothedEntropy * 0.5f)
+    {
+        shakeX = (2.0f * random.nextFloat() - 1.0f) * 15.0f * smoothedEntropy;
+        shakeY = (2.0f * random.nextFloat() - 1.0f) * 15.0f * smoothedEntropy;
+    }
+
+    frame.emblemCut = -1.0f;
+    if (! frame.frozen && smoothedEntropy > 0.5f && random.nextFloat() < 0.2f)
+    {
+        frame.emblemCut = (float) (int) (centre.y + (2.0f * random.nextFloat() - 1.0f) * emblemHeight * 0.5f);
+        shakeX += 10.0f;
+    }
+
+    frame.emblemCentre = { centre.x + shakeX, centre.y + shakeY };
+    frame.eyeSweep = std::sin (std::fmod (animationTime * (1.0f + 2.0f * smoothedOrbit), twoPi));
+    frame.eyeEntropy = smoothedEntropy;
+}
+
+// The window is painted again only when the frame differs from the one
+// before; a still scene (frozen, no entropy, density settled) costs no paint at
+// all. When it differs, all of it is repainted: JUCE's renderer draws a little
+// differently where the repainted area cuts a shape, a glyph or a fractional
+// rectangle, and clips of several rectangles cost more than they save.
+void QuillMereAudioProcessorEditor::repaintChanges (const SceneFrame& before)
+{
+    if (frame != before)
+        repaint();
 }
 
 // The base look draws the switch's text and tick white, which vanishes on the
@@ -132,11 +187,10 @@ void QuillMereAudioProcessorEditor::showFreezeSwitchIn (bool frozenScheme)
     freezeButton.setColour (juce::ToggleButton::tickDisabledColourId, ink.withAlpha (0.5f));
 }
 
+// Draws the frame worked out at the last tick.
 void QuillMereAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const bool frozen = isFrozen();
-    showFreezeSwitchIn (frozen);
-
+    const bool frozen = frame.frozen;
     g.fillAll (frozen ? frozenBackgroundColour : normalBackgroundColour);
 
     juce::Font titleFont (customLookAndFeel.getTypefaceForFont (juce::Font (48.0f)));
@@ -145,9 +199,8 @@ void QuillMereAudioProcessorEditor::paint (juce::Graphics& g)
     g.setColour (frozen ? juce::Colours::white : juce::Colours::black);
     g.drawText ("QUILL MERE", titleBox (getWidth()), juce::Justification::centred, true);
 
-    const auto centre = fieldCentre (getWidth(), getHeight());
-    paintParticles (g, frozen, centre);
-    paintEmblem (g, frozen, centre);
+    paintParticles (g);
+    paintEmblem (g);
 
     g.setFont (juce::Font (17.0f, juce::Font::bold));
     g.setColour (frozen ? juce::Colours::white : juce::Colours::black);
@@ -159,55 +212,34 @@ void QuillMereAudioProcessorEditor::paint (juce::Graphics& g)
     drawCaption (orbitSlider, "ORBIT");
 }
 
-void QuillMereAudioProcessorEditor::paintParticles (juce::Graphics& g, bool frozen, juce::Point<float> centre)
+void QuillMereAudioProcessorEditor::paintParticles (juce::Graphics& g)
 {
-    const int numDrawn = (int) (smoothedDensity * (float) particles.size());
-    for (int i = 0; i < numDrawn; ++i)
+    for (int i = 0; i < frame.numParticles; ++i)
     {
-        const auto& particle = particles[(size_t) i];
-        const float perspective = 500.0f / (particle.z + 1.0f);
-        const float screenX = centre.x + particle.x * perspective;
-        const float screenY = centre.y + particle.y * perspective;
-        const float flicker = 1.0f + random.nextFloat() * smoothedEntropy * 3.0f;
-        const float size = perspective * 8.0f * flicker;
-        const float alpha = juce::jlimit (0.0f, 1.0f, (1000.0f - particle.z) / 1000.0f);
-        const juce::Rectangle<float> area (screenX - size / 2.0f, screenY - size / 2.0f, size, size);
+        const auto& particle = frame.particles[(size_t) i];
+        // Outside the area being painted it would change no pixel.
+        if (! g.clipRegionIntersects (particle.area.getSmallestIntegerContainer()))
+            continue;
 
-        if (frozen)
+        if (frame.frozen)
         {
-            g.setColour (juce::Colours::cyan.withAlpha (alpha));
-            g.fillRect (area);
+            g.setColour (juce::Colours::cyan.withAlpha (particle.alpha));
+            g.fillRect (particle.area);
         }
         else
         {
-            g.setColour (juce::Colours::black.withAlpha (alpha * 0.7f));
-            g.fillEllipse (area);
+            g.setColour (juce::Colours::black.withAlpha (particle.alpha * 0.7f));
+            g.fillEllipse (particle.area);
         }
     }
 }
 
-void QuillMereAudioProcessorEditor::paintEmblem (juce::Graphics& g, bool frozen, juce::Point<float> centre)
+void QuillMereAudioProcessorEditor::paintEmblem (juce::Graphics& g)
 {
-    float shakeX = 0.0f;
-    float shakeY = 0.0f;
-    if (! frozen && smoothedEntropy > 0.1f && random.nextFloat() < smoothedEntropy * 0.5f)
-    {
-        shakeX = (2.0f * random.nextFloat() - 1.0f) * 15.0f * smoothedEntropy;
-        shakeY = (2.0f * random.nextFloat() - 1.0f) * 15.0f * smoothedEntropy;
-    }
-
     g.saveState();
-
-    if (! frozen && smoothedEntropy > 0.5f && random.nextFloat() < 0.2f)
-    {
-        const float cut = centre.y + (2.0f * random.nextFloat() - 1.0f) * emblemHeight * 0.5f;
-        g.reduceClipRegion (0, 0, getWidth(), (int) cut);
-        shakeX += 10.0f;
-    }
-
-    const float eyeSweep = std::sin (std::fmod (animationTime * (1.0f + 2.0f * smoothedOrbit), twoPi));
-    drawEmblem (g, { centre.x + shakeX, centre.y + shakeY }, frozen, eyeSweep, smoothedEntropy);
-
+    if (frame.emblemCut >= 0.0f)
+        g.reduceClipRegion (0, 0, getWidth(), (int) frame.emblemCut);
+    drawEmblem (g, frame.emblemCentre, frame.frozen, frame.eyeSweep, frame.eyeEntropy);
     g.restoreState();
 }
 

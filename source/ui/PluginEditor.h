@@ -3,6 +3,8 @@
 #include "plugin/PluginProcessor.h"
 #include "VantorLookAndFeel.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 // One dot of the particle field flying toward the viewer around the centre.
@@ -14,6 +16,41 @@ struct Particle
     float speed;  // sets both approach and circling speed; fixed for life
     float angle;  // around the field centre, never wrapped
     float radius; // base distance from the centre; fixed for life
+};
+
+// One particle as a frame draws it: where (with its flicker) and how opaque.
+struct DrawnParticle
+{
+    juce::Rectangle<float> area;
+    float alpha;
+
+    bool operator== (const DrawnParticle& other) const { return area == other.area && alpha == other.alpha; }
+};
+
+// Everything of the scene that moves, as one frame draws it. It is worked out
+// once per animation tick, random flicker and shake included, so painting is
+// free of chance: the window painted again (exposed, or by the host) shows the
+// same frame, and a tick whose frame is the one before repaints nothing.
+struct SceneFrame
+{
+    static constexpr int maxParticles = 300;
+
+    bool frozen = false;
+    int numParticles = 0;
+    std::array<DrawnParticle, maxParticles> particles {};
+    juce::Point<float> emblemCentre; // with its shake
+    float emblemCut = -1.0f;         // the emblem is drawn only above this y (when not negative)
+    float eyeSweep = 0.0f;
+    float eyeEntropy = 0.0f;
+
+    bool operator== (const SceneFrame& other) const
+    {
+        // The eye is drawn only when not frozen.
+        return frozen == other.frozen && numParticles == other.numParticles && emblemCentre == other.emblemCentre
+               && emblemCut == other.emblemCut && (frozen || (eyeSweep == other.eyeSweep && eyeEntropy == other.eyeEntropy))
+               && std::equal (particles.begin(), particles.begin() + numParticles, other.particles.begin());
+    }
+    bool operator!= (const SceneFrame& other) const { return ! operator== (other); }
 };
 
 // The plug-in window: three knobs and the FREEZE switch over an animated scene.
@@ -30,7 +67,7 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    static constexpr int numParticles = 300;
+    static constexpr int numParticles = SceneFrame::maxParticles;
 
     // The window's geometry in pixels, for its layout and painting and for
     // the tests that check them.
@@ -68,8 +105,10 @@ private:
     void seedParticles();
     void setupKnob (juce::Slider& slider, const char* parameterId, std::unique_ptr<SliderAttachment>& attachment);
     void showFreezeSwitchIn (bool frozenScheme);
-    void paintParticles (juce::Graphics& g, bool frozen, juce::Point<float> centre);
-    void paintEmblem (juce::Graphics& g, bool frozen, juce::Point<float> centre);
+    void composeFrame();
+    void repaintChanges (const SceneFrame& before);
+    void paintParticles (juce::Graphics& g);
+    void paintEmblem (juce::Graphics& g);
 
     QuillMereAudioProcessor& processorRef;
     VantorLookAndFeel customLookAndFeel;
@@ -87,6 +126,7 @@ private:
     float smoothedDensity = 0.0f;
     float smoothedOrbit = 0.0f;
     float animationTime = 0.0f;
+    SceneFrame frame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillMereAudioProcessorEditor)
 };

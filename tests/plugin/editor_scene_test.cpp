@@ -45,6 +45,7 @@ struct SceneFixture : public ::testing::Test
     {
         setPlain (processor, parameters::freeze, frozen ? 1.0f : 0.0f);
         Probe::setSmoothed (editor, entropy, density, 0.0f);
+        Probe::composeFrame (editor);
         return snapshot (editor);
     }
 };
@@ -180,6 +181,7 @@ TEST (EditorScene, DrawsTheFirstTruncatedDensityTimes300Particles)
         hideAllParticles (editor);
         placeParticle (Probe::particles (editor)[(size_t) c.drawn - 1], 200.0f, 440.0f, 99.0f);
         placeParticle (Probe::particles (editor)[(size_t) c.drawn], 550.0f, 440.0f, 99.0f);
+        Probe::composeFrame (editor);
         const auto image = snapshot (editor);
         EXPECT_FALSE (colourIs (image, 200, 440, frozenBackground)) << "the last drawn particle";
         EXPECT_TRUE (colourIs (image, 550, 440, frozenBackground)) << "the first one not drawn";
@@ -314,7 +316,7 @@ TEST_F (SceneFixture, ParticlesPassOverTheTitleAndUnderTheControls)
     EXPECT_TRUE (colourIs (image, 80, 140, juce::Colour (0xffff5a28))) << "the knob is drawn over the particle";
 }
 
-// Repeated paints of the same state: the emblem area shows whether it shook or was cut.
+// Repeated frames of the same state: the emblem area shows whether it shook or was cut.
 TEST_F (SceneFixture, ShakeAboveTenPercentCutAboveHalfNeitherWhenFrozen)
 {
     const juce::Rectangle<int> emblemArea (280, 170, 180, 190);
@@ -361,4 +363,55 @@ TEST_F (SceneFixture, FreezeSwitchIsReadableInBothSchemes)
     const auto frozen = render (0.0f, 0.0f, true);
     EXPECT_GT (countInk (frozen, label, 0.7f, true), 30) << "light text on the dark background";
     EXPECT_GT (countInk (frozen, tickBox, 0.7f, true), 10) << "the tick shows";
+}
+
+// A tick asks for a repaint only when its frame differs from the one before:
+// an open window over a still scene costs no painting at all.
+TEST (EditorScene, RepaintsOnlyFramesThatChanged)
+{
+    // Counts the repaints the window asks for (JUCE hands them to the
+    // component's cached image before its window).
+    struct RepaintCounter : public juce::CachedComponentImage
+    {
+        int repaints = 0;
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return ++repaints > 0; }
+        bool invalidate (const juce::Rectangle<int>&) override { return ++repaints > 0; }
+        void releaseResources() override {}
+    };
+
+    struct Case
+    {
+        const char* scene;
+        Controls controls;
+        bool repaints;
+    };
+    const Case cases[] = {
+        { "frozen, no entropy", { 0.0f, 1.0f, true, 3.0f }, false },
+        { "frozen, particles flickering", { 0.2f, 1.0f, true, 0.0f }, true },
+        { "moving", { 0.0f, 0.5f, false, 0.0f }, true },
+        { "no particles, the eye sweeping", { 0.0f, 0.0f, false, 0.0f }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scene);
+        QuillMereAudioProcessor processor;
+        setControls (processor, c.controls);
+        QuillMereAudioProcessorEditor editor (processor, juce::Random (4));
+        editor.stopTimer();
+        for (int tick = 0; tick < 200; ++tick) // smoothing settled
+            editor.timerCallback();
+
+        auto* counter = new RepaintCounter();
+        editor.setCachedComponentImage (counter);
+        editor.setVisible (true);
+        counter->repaints = 0;
+        for (int tick = 0; tick < 30; ++tick)
+            editor.timerCallback();
+        EXPECT_EQ (counter->repaints > 0, c.repaints) << counter->repaints << " repaints";
+        if (c.repaints)
+        {
+            EXPECT_EQ (counter->repaints, 30) << "one repaint a tick";
+        }
+    }
 }

@@ -21,6 +21,9 @@ struct QuillMereEditorProbe
         e.smoothedOrbit = orbit;
     }
     static void setAnimationTime (Editor& e, float t) { e.animationTime = t; }
+    // Works the next frame out from the state arranged above, as a tick does
+    // after moving the particles.
+    static void composeFrame (Editor& e) { e.composeFrame(); }
 
     static juce::Slider& entropySlider (Editor& e) { return e.entropySlider; }
     static juce::Slider& densitySlider (Editor& e) { return e.densitySlider; }
