@@ -3,7 +3,8 @@
 // audio running. The process's CPU time (every thread: the host's message
 // loop, the plug-in's timer and painting, the hand-over to the X server) is
 // read from the kernel and divided by the wall time the window was open:
-// "cpu_percent" is the share of one core the open window takes.
+// "cpu_percent" is the share of one core the open window takes. At scale 2
+// the host scales the view as it does on a HiDPI screen.
 
 #include "controls.h"
 #include "message_loop.h"
@@ -27,7 +28,7 @@ double processCpuSeconds()
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
 }
 
-void windowOpen (benchmark::State& state, Controls controls)
+void windowOpen (benchmark::State& state, Controls controls, float scale)
 {
     static quillmere::host::PluginLoader loader;
     juce::String error;
@@ -44,6 +45,7 @@ void windowOpen (benchmark::State& state, Controls controls)
     setPlainValue (*plugin, parameters::orbit, controls.orbit);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    editor->setScaleFactor (scale);
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
@@ -67,6 +69,13 @@ void windowOpen (benchmark::State& state, Controls controls)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (windowOpen, defaults, Controls {})->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kSecond);
-BENCHMARK_CAPTURE (windowOpen, busiest, Controls { 1.0f, 1.0f, false, 5.0f })->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kSecond);
-BENCHMARK_CAPTURE (windowOpen, busiest_frozen, Controls { 1.0f, 1.0f, true, 5.0f })->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kSecond);
+#define QUILLMERE_WINDOW_BENCHMARK(name, controls, scale) \
+    BENCHMARK_CAPTURE (windowOpen, name, controls, scale)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kSecond)
+
+QUILLMERE_WINDOW_BENCHMARK (defaults, Controls {}, 1.0f);
+QUILLMERE_WINDOW_BENCHMARK (busiest, (Controls { 1.0f, 1.0f, false, 5.0f }), 1.0f);
+QUILLMERE_WINDOW_BENCHMARK (busiest_frozen, (Controls { 1.0f, 1.0f, true, 5.0f }), 1.0f);
+QUILLMERE_WINDOW_BENCHMARK (frozen_still, (Controls { 0.0f, 1.0f, true, 0.0f }), 1.0f);
+QUILLMERE_WINDOW_BENCHMARK (defaults_scale2, Controls {}, 2.0f);
+QUILLMERE_WINDOW_BENCHMARK (busiest_scale2, (Controls { 1.0f, 1.0f, false, 5.0f }), 2.0f);
+QUILLMERE_WINDOW_BENCHMARK (busiest_frozen_scale2, (Controls { 1.0f, 1.0f, true, 5.0f }), 2.0f);
