@@ -147,7 +147,9 @@ void widerSpeedup (benchmark::State& state, Case c, InstructionSet narrower, Ins
 // Each instruction set this CPU runs, on the two settings that matter most.
 int main (int argc, char** argv)
 {
-    for (const auto set : { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 })
+    const InstructionSet sets[] = { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512,
+                                    InstructionSet::neon };
+    for (const auto set : sets)
     {
         if (! isSupported (set))
             continue;
@@ -157,14 +159,16 @@ int main (int argc, char** argv)
         benchmark::RegisterBenchmark ((name + "/worst_50_voices_orbit").c_str(), engineOn, worst, set);
     }
 
-    const InstructionSet sets[] = { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 };
+    // Each set this CPU runs against the next narrower one it runs.
+    InstructionSet narrower = InstructionSet::portable;
     for (size_t i = 1; i < std::size (sets); ++i)
     {
         if (! isSupported (sets[i]))
             continue;
-        const std::string name = std::string (nameOf (sets[i])) + "_over_" + nameOf (sets[i - 1]);
+        const std::string name = std::string (nameOf (sets[i])) + "_over_" + nameOf (narrower);
         for (const auto& [setting, c] : { std::pair { "typical", typicalCase }, std::pair { "worst_50_voices_orbit", worst } })
-            benchmark::RegisterBenchmark ((name + "/" + setting).c_str(), widerSpeedup, c, sets[i - 1], sets[i])->Repetitions (5)->ReportAggregatesOnly (true);
+            benchmark::RegisterBenchmark ((name + "/" + setting).c_str(), widerSpeedup, c, narrower, sets[i])->Repetitions (5)->ReportAggregatesOnly (true);
+        narrower = sets[i];
     }
 
     benchmark::Initialize (&argc, argv);

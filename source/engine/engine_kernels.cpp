@@ -18,8 +18,12 @@ bool isSupported (InstructionSet set) noexcept
             // The compiler's check counts a set only where the operating
             // system also saves its registers (XCR0).
             return __builtin_cpu_supports ("avx512f") && isSupported (InstructionSet::avx2);
+        case InstructionSet::neon:
+            return false;
     }
     return false;
+#elif defined(__aarch64__)
+    return set == InstructionSet::portable || set == InstructionSet::neon; // NEON is part of AArch64
 #else
     return set == InstructionSet::portable;
 #endif
@@ -27,6 +31,9 @@ bool isSupported (InstructionSet set) noexcept
 
 InstructionSet widestSupportedInstructionSet() noexcept
 {
+#if defined(__aarch64__)
+    return InstructionSet::neon;
+#else
     static const InstructionSet widest = []
     {
         for (const auto set : { InstructionSet::avx512, InstructionSet::avx2, InstructionSet::sse2 })
@@ -35,6 +42,7 @@ InstructionSet widestSupportedInstructionSet() noexcept
         return InstructionSet::portable;
     }();
     return widest;
+#endif
 }
 
 namespace
@@ -64,6 +72,8 @@ const EngineKernels& kernelsFor (InstructionSet set) noexcept
         case InstructionSet::sse2: return sse2Kernels;
         case InstructionSet::avx2: return avx2Kernels;
         case InstructionSet::avx512: return avx512Kernels;
+#elif defined(__aarch64__)
+        case InstructionSet::neon: return neonKernels;
 #endif
         default: return portableKernels;
     }
@@ -77,6 +87,7 @@ const char* nameOf (InstructionSet set) noexcept
         case InstructionSet::sse2: return "sse2";
         case InstructionSet::avx2: return "avx2";
         case InstructionSet::avx512: return "avx512";
+        case InstructionSet::neon: return "neon";
     }
     return "unknown";
 }

@@ -6,14 +6,16 @@
 // The per-sample work of the granular engine, compiled once for each
 // instruction set and chosen at run time from what the CPU offers.
 
-// Widest last. `portable` is plain C++ and runs anywhere; the others exist
-// only in x86-64 builds and are used only on CPUs that report them.
+// `portable` is plain C++ and runs anywhere. The x86 sets, widest last,
+// exist only in x86-64 builds and are used only on CPUs that report them;
+// `neon` exists only in AArch64 builds, where every CPU has it.
 enum class InstructionSet
 {
     portable,
     sse2,
     avx2, // with FMA
     avx512, // F, with AVX2 and FMA for groups that play only in their lower half
+    neon, // AArch64's Advanced SIMD: four lanes
 };
 
 struct EngineKernels
@@ -43,7 +45,8 @@ struct EngineKernels
 
 bool isSupported (InstructionSet) noexcept;
 
-// The widest set this CPU runs, worked out on first use and then kept.
+// The widest set this CPU runs, worked out on first use and then kept (on
+// AArch64 always NEON).
 InstructionSet widestSupportedInstructionSet() noexcept;
 
 // The set new engines use: the widest, unless a test has chosen another
@@ -61,4 +64,6 @@ extern const EngineKernels portableKernels;
 extern const EngineKernels sse2Kernels;
 extern const EngineKernels avx2Kernels;
 extern const EngineKernels avx512Kernels;
+#elif defined(__aarch64__)
+extern const EngineKernels neonKernels;
 #endif

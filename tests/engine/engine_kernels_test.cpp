@@ -38,7 +38,7 @@ TEST (InstructionSets, TheWidestRunnableSetIsTheDefaultAndEachSetHasItsKernels)
     EXPECT_TRUE (isSupported (InstructionSet::portable));
     EXPECT_TRUE (isSupported (defaultInstructionSet()));
 
-    for (const auto set : { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 })
+    for (const auto set : { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512, InstructionSet::neon })
     {
         if (! isSupported (set))
             continue;
@@ -51,6 +51,12 @@ TEST (InstructionSets, TheWidestRunnableSetIsTheDefaultAndEachSetHasItsKernels)
 
     GranularEngine engine;
     EXPECT_EQ (engine.instructionSet(), defaultInstructionSet());
+
+#if defined(__aarch64__)
+    EXPECT_EQ (widestSupportedInstructionSet(), InstructionSet::neon) << "every AArch64 CPU has NEON";
+#else
+    EXPECT_FALSE (isSupported (InstructionSet::neon)) << "NEON kernels exist only in AArch64 builds";
+#endif
 }
 
 struct TrigRange
@@ -67,7 +73,8 @@ struct TrigRange
 // the window's and the orbit's phase in [0, 2 pi], pan angles in [0, pi/2].
 TEST (VectorTrig, SineAndCosineAreWithinAnUlpOrTwo)
 {
-    const bool fused = defaultInstructionSet() == InstructionSet::avx2 || defaultInstructionSet() == InstructionSet::avx512;
+    const auto set = defaultInstructionSet();
+    const bool fused = set == InstructionSet::avx2 || set == InstructionSet::avx512 || set == InstructionSet::neon;
     const TrigRange ranges[] = {
         { "phases", 0.0f, 6.2831855f, 97, fused ? 1 : 2, 1 },
         { "pan angles", 0.0f, 1.5707964f, 89, 1, 1 },

@@ -23,7 +23,7 @@ int main (int argc, char** argv)
 
         const std::string name = argv[i] + std::strlen (prefix);
         bool known = false;
-        for (const auto set : { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512 })
+        for (const auto set : { InstructionSet::portable, InstructionSet::sse2, InstructionSet::avx2, InstructionSet::avx512, InstructionSet::neon })
         {
             if (name != nameOf (set))
                 continue;

@@ -13,7 +13,7 @@
 
 namespace
 {
-const std::string modulePath = std::string (QUILLMERE_VST3_BUNDLE) + "/Contents/x86_64-linux/QuillMere.so";
+const std::string modulePath = std::string (QUILLMERE_VST3_BUNDLE) + "/Contents/" QUILLMERE_VST3_MODULE_FOLDER "/QuillMere.so";
 
 class Vst3Module : public ::testing::Test
 {

@@ -4,13 +4,16 @@
 # were computed (and name the libraries JUCE opens itself), the unpacked
 # renderer renders through the unpacked VST3 bundle, passing audio through
 # unchanged at Entropy 0, and the unpacked program opens its window.
-#   check_package.sh QUILLMERE.deb
+#   check_package.sh QUILLMERE.deb [EMULATOR...]
+# A package for another architecture (arm64 on an x86 machine) has its
+# programs run by the EMULATOR command (qemu-aarch64-static -L ...).
 set -euo pipefail
 # The program's window needs an X screen: a virtual one when there is none.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 deb=$1
+run=("${@:2}")
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 failures=0
@@ -19,7 +22,14 @@ expect_file() { [ -f "$root/$1" ] || fail "no file $1"; }
 
 dpkg-deb -x "$deb" "$root"
 
-expect_file usr/lib/vst3/QuillMere.vst3/Contents/x86_64-linux/QuillMere.so
+# The VST3 bundle keeps each architecture's module in a folder of its own.
+architecture=$(dpkg-deb -f "$deb" Architecture)
+case $architecture in
+    amd64) module_folder=x86_64-linux ;;
+    arm64) module_folder=aarch64-linux ;;
+    *) fail "no VST3 module folder known for architecture $architecture"; module_folder=unknown ;;
+esac
+expect_file usr/lib/vst3/QuillMere.vst3/Contents/$module_folder/QuillMere.so
 expect_file usr/lib/lv2/QuillMere.lv2/manifest.ttl
 expect_file usr/lib/lv2/QuillMere.lv2/libQuillMere.so
 [ -x "$root/usr/bin/quillmere" ] || fail "usr/bin/quillmere is not an executable"
@@ -58,12 +68,19 @@ for library in libjack-jackd2-0 libxrandr2 libxinerama1 libxcursor1 libxrender1 
 done
 [ "$(dpkg-deb -f "$deb" Section)" = sound ] || fail "not in the sound section"
 
-version=$("$root/usr/bin/quillmere-render" --version)
+# Every binary is built for the package's architecture.
+machine=$(case $architecture in amd64) echo x86-64 ;; arm64) echo "ARM aarch64" ;; esac)
+for binary in usr/bin/quillmere usr/bin/quillmere-render usr/lib/quillmere/quillmere-snapshot \
+              usr/lib/vst3/QuillMere.vst3/Contents/$module_folder/QuillMere.so usr/lib/lv2/QuillMere.lv2/libQuillMere.so; do
+    file -b "$root/$binary" | grep -q "ELF 64-bit.*, $machine," || fail "$binary is not an $architecture binary: $(file -b "$root/$binary")"
+done
+
+version=$("${run[@]}" "$root/usr/bin/quillmere-render" --version)
 grep -qx "plug-in: QuillMere 1.0.0 by Tarnwick (VST3), $root/usr/lib/vst3/QuillMere.vst3" <<< "$version" \
     || fail "the unpacked renderer would not load the unpacked bundle: $version"
 
 sox -n -r 44100 -c 2 -b 24 "$root/in.wav" synth 1 sine 440 sine 660 gain -1
-"$root/usr/bin/quillmere-render" --quiet "$root/in.wav" "$root/out.wav" || fail "the unpacked renderer failed"
+"${run[@]}" "$root/usr/bin/quillmere-render" --quiet "$root/in.wav" "$root/out.wav" || fail "the unpacked renderer failed"
 peak=$(sox -m -v 1 "$root/in.wav" -v -1 "$root/out.wav" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }')
 [ "$peak" = "-inf" ] || fail "rendered at Entropy 0, the file changed (difference peaks at $peak dB)"
 
@@ -71,10 +88,13 @@ peak=$(sox -m -v 1 "$root/in.wav" -v -1 "$root/out.wav" -n stats 2>&1 | awk '/^P
 # with settings of its own rather than the user's.
 if [ -n "${DISPLAY:-}" ]; then
     mkdir -p "$root/home"
-    HOME="$root/home" "$root/usr/bin/quillmere" > "$root/quillmere.log" 2>&1 &
+    HOME="$root/home" "${run[@]}" "$root/usr/bin/quillmere" > "$root/quillmere.log" 2>&1 &
     program=$!
     opened=false
-    for _ in $(seq 1 100); do
+    # 10 s, or a minute when emulated.
+    tries=100
+    [ ${#run[@]} -eq 0 ] || tries=600
+    for _ in $(seq 1 "$tries"); do
         if xwininfo -root -tree 2>/dev/null | grep -q '"QuillMere"'; then
             opened=true
             break
