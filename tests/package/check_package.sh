@@ -10,7 +10,7 @@
 set -euo pipefail
 # The program's window needs an X screen: a virtual one when there is none.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run > /dev/null; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
 fi
 deb=$1
 run=("${@:2}")
