@@ -117,9 +117,14 @@ void QuillMereAudioProcessorEditor::timerCallback()
         }
     }
 
+    // Painted again only when the frame differs from the one before, so a
+    // still scene (frozen, no Entropy, Density settled) costs no paint at all.
+    // Then all of it is: JUCE's renderer draws a little differently where a
+    // smaller repainted area cuts a shape, a glyph or a fractional rectangle.
     const auto before = frame;
     composeFrame();
-    repaintChanges (before);
+    if (frame != before)
+        repaint();
 }
 
 // The frame's random draws come in the order the scene has always drawn them:
@@ -151,27 +156,16 @@ void QuillMereAudioProcessorEditor::composeFrame()
         shakeY = (2.0f * random.nextFloat() - 1.0f) * 15.0f * smoothedEntropy;
     }
 
-    frame.emblemCut = -1.0f;
+    frame.emblemCut = -1;
     if (! frame.frozen && smoothedEntropy > 0.5f && random.nextFloat() < 0.2f)
     {
-        frame.emblemCut = (float) (int) (centre.y + (2.0f * random.nextFloat() - 1.0f) * emblemHeight * 0.5f);
+        frame.emblemCut = (int) (centre.y + (2.0f * random.nextFloat() - 1.0f) * emblemHeight * 0.5f);
         shakeX += 10.0f;
     }
 
     frame.emblemCentre = { centre.x + shakeX, centre.y + shakeY };
     frame.eyeSweep = std::sin (std::fmod (animationTime * (1.0f + 2.0f * smoothedOrbit), twoPi));
     frame.eyeEntropy = smoothedEntropy;
-}
-
-// The window is painted again only when the frame differs from the one
-// before; a still scene (frozen, no entropy, density settled) costs no paint at
-// all. When it differs, all of it is repainted: JUCE's renderer draws a little
-// differently where the repainted area cuts a shape, a glyph or a fractional
-// rectangle, and clips of several rectangles cost more than they save.
-void QuillMereAudioProcessorEditor::repaintChanges (const SceneFrame& before)
-{
-    if (frame != before)
-        repaint();
 }
 
 // The base look draws the switch's text and tick white, which vanishes on the
@@ -217,10 +211,6 @@ void QuillMereAudioProcessorEditor::paintParticles (juce::Graphics& g)
     for (int i = 0; i < frame.numParticles; ++i)
     {
         const auto& particle = frame.particles[(size_t) i];
-        // Outside the area being painted it would change no pixel.
-        if (! g.clipRegionIntersects (particle.area.getSmallestIntegerContainer()))
-            continue;
-
         if (frame.frozen)
         {
             g.setColour (juce::Colours::cyan.withAlpha (particle.alpha));
@@ -237,8 +227,8 @@ void QuillMereAudioProcessorEditor::paintParticles (juce::Graphics& g)
 void QuillMereAudioProcessorEditor::paintEmblem (juce::Graphics& g)
 {
     g.saveState();
-    if (frame.emblemCut >= 0.0f)
-        g.reduceClipRegion (0, 0, getWidth(), (int) frame.emblemCut);
+    if (frame.emblemCut >= 0)
+        g.reduceClipRegion (0, 0, getWidth(), frame.emblemCut);
     drawEmblem (g, frame.emblemCentre, frame.frozen, frame.eyeSweep, frame.eyeEntropy);
     g.restoreState();
 }

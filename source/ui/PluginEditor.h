@@ -39,7 +39,7 @@ struct SceneFrame
     int numParticles = 0;
     std::array<DrawnParticle, maxParticles> particles {};
     juce::Point<float> emblemCentre; // with its shake
-    float emblemCut = -1.0f;         // the emblem is drawn only above this y (when not negative)
+    int emblemCut = -1;              // the emblem is drawn only above this y (when not negative)
     float eyeSweep = 0.0f;
     float eyeEntropy = 0.0f;
 
@@ -106,7 +106,6 @@ private:
     void setupKnob (juce::Slider& slider, const char* parameterId, std::unique_ptr<SliderAttachment>& attachment);
     void showFreezeSwitchIn (bool frozenScheme);
     void composeFrame();
-    void repaintChanges (const SceneFrame& before);
     void paintParticles (juce::Graphics& g);
     void paintEmblem (juce::Graphics& g);
 
