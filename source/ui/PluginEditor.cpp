@@ -187,16 +187,15 @@ void QuillMereAudioProcessorEditor::paint (juce::Graphics& g)
     const bool frozen = frame.frozen;
     g.fillAll (frozen ? frozenBackgroundColour : normalBackgroundColour);
 
-    juce::Font titleFont (customLookAndFeel.getTypefaceForFont (juce::Font (48.0f)));
-    titleFont.setHeight (48.0f);
-    g.setFont (titleFont);
+    const auto titleTypeface = customLookAndFeel.getTypefaceForFont (juce::Font (juce::FontOptions (48.0f)));
+    g.setFont (juce::Font (juce::FontOptions (48.0f).withTypeface (titleTypeface)));
     g.setColour (frozen ? juce::Colours::white : juce::Colours::black);
     g.drawText ("QUILL MERE", titleBox (getWidth()), juce::Justification::centred, true);
 
     paintParticles (g);
     paintEmblem (g);
 
-    g.setFont (juce::Font (17.0f, juce::Font::bold));
+    g.setFont (juce::Font (juce::FontOptions (17.0f).withStyle ("Bold")));
     g.setColour (frozen ? juce::Colours::white : juce::Colours::black);
     auto drawCaption = [&g] (const juce::Slider& knob, const char* text) {
         g.drawText (text, captionBox (knob.getBounds()), juce::Justification::centred, true);

@@ -32,7 +32,7 @@ VantorLookAndFeel::VantorLookAndFeel() : VantorLookAndFeel (findSystemTypeface)
 
 VantorLookAndFeel::VantorLookAndFeel (const TypefaceRequest& requestTypeface)
 {
-    if (auto typeface = requestTypeface (juce::Font ("Comic Sans MS", 16.0f, juce::Font::bold)))
+    if (auto typeface = requestTypeface (juce::Font (juce::FontOptions ("Comic Sans MS", 16.0f, juce::Font::bold))))
         setDefaultSansSerifTypeface (typeface);
 
     setColour (juce::Label::textColourId, juce::Colours::black);
@@ -79,7 +79,7 @@ void VantorLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     // Only the height of the label's font is used: its face stays the default sans.
     g.setColour (juce::Colours::black);
-    g.setFont (juce::Font (label.getFont().getHeight(), juce::Font::bold));
+    g.setFont (juce::Font (juce::FontOptions (label.getFont().getHeight()).withStyle ("Bold")));
     g.drawText (label.getText (false), bounds.reduced (2), label.getJustificationType(), false);
 }
 

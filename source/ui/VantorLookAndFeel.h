@@ -1,5 +1,7 @@
 #pragma once
 
+#include "font_options.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>

@@ -13,7 +13,7 @@ const juce::Colour transparent (0x00000000);
 
 juce::Typeface::Ptr systemTypeface (const char* family, int style)
 {
-    return juce::Typeface::createSystemTypefaceFor (juce::Font (family, 16.0f, style));
+    return juce::Typeface::createSystemTypefaceFor (juce::Font (juce::FontOptions (family, 16.0f, style)));
 }
 
 juce::Image knob (VantorLookAndFeel& lf, juce::Slider& slider, int width, int height, float position, float start, float end)
@@ -139,7 +139,7 @@ TEST (ValueBoxDrawing, WhiteBoxThickOutlineBoldBlackText)
     label.setSize (75, 22);
     label.setText ("50 %", juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
-    label.setFont (juce::Font (15.0f));
+    label.setFont (juce::Font (juce::FontOptions (15.0f)));
 
     auto draw = [&lf] (juce::Label& l) { return renderWith (75, 22, [&] (juce::Graphics& g) { lf.drawLabel (g, l); }); };
     const auto image = draw (label);
@@ -156,7 +156,7 @@ TEST (ValueBoxDrawing, WhiteBoxThickOutlineBoldBlackText)
     const auto plain = renderWith (75, 22, [] (juce::Graphics& g) {
         g.fillAll (juce::Colours::white);
         g.setColour (juce::Colours::black);
-        g.setFont (juce::Font (15.0f));
+        g.setFont (juce::Font (juce::FontOptions (15.0f)));
         g.drawText ("50 %", 2, 2, 71, 18, juce::Justification::centred, false);
     });
     EXPECT_GT (ink, countInk (plain, inside));
@@ -172,13 +172,13 @@ TEST (ValueBoxDrawing, WhiteBoxThickOutlineBoldBlackText)
     restyled.setSize (75, 22);
     restyled.setText ("50 %", juce::dontSendNotification);
     restyled.setJustificationType (juce::Justification::centred);
-    restyled.setFont (juce::Font ("DejaVu Serif", 15.0f, juce::Font::italic));
+    restyled.setFont (juce::Font (juce::FontOptions ("DejaVu Serif", 15.0f, juce::Font::italic)));
     restyled.setColour (juce::Label::textColourId, juce::Colours::red);
     restyled.setColour (juce::Label::backgroundColourId, juce::Colours::blue);
     restyled.setColour (juce::Label::outlineColourId, juce::Colours::green);
     EXPECT_TRUE (sameImage (draw (restyled), image));
 
-    restyled.setFont (juce::Font (11.0f));
+    restyled.setFont (juce::Font (juce::FontOptions (11.0f)));
     EXPECT_FALSE (sameImage (draw (restyled), image));
 }
 
@@ -234,7 +234,7 @@ TEST (LookAndFeelColours, SetsNineDefaultsAndKeepsTheRest)
 TEST (TitleTypeface, AsksOnceForBoldComicSans)
 {
     int requests = 0;
-    juce::Font asked;
+    juce::Font asked { juce::FontOptions() };
     const auto typeface = systemTypeface ("DejaVu Sans", juce::Font::bold);
     VantorLookAndFeel lf ([&] (const juce::Font& f) {
         ++requests;
@@ -248,7 +248,7 @@ TEST (TitleTypeface, AsksOnceForBoldComicSans)
     EXPECT_EQ (asked.getHeight(), 16.0f);
 
     for (int i = 0; i < 10; ++i)
-        lf.getTypefaceForFont (juce::Font (48.0f));
+        lf.getTypefaceForFont (juce::Font (juce::FontOptions (48.0f)));
     EXPECT_EQ (requests, 1) << "answers come from the held typeface";
 }
 
@@ -258,10 +258,10 @@ TEST (TitleTypeface, FontsWithoutAFamilyGetTheHeldTypeface)
     ASSERT_NE (held, nullptr);
     VantorLookAndFeel lf ([&held] (const juce::Font&) { return held; });
 
-    for (const auto& font : { juce::Font (48.0f), juce::Font (12.0f, juce::Font::bold), juce::Font (30.0f, juce::Font::italic) })
+    for (const auto& font : { juce::Font (juce::FontOptions (48.0f)), juce::Font (juce::FontOptions (12.0f, juce::Font::bold)), juce::Font (juce::FontOptions (30.0f, juce::Font::italic)) })
         EXPECT_EQ (lf.getTypefaceForFont (font), held) << font.getHeight();
 
-    const auto serif = lf.getTypefaceForFont (juce::Font ("DejaVu Serif", 20.0f, juce::Font::plain));
+    const auto serif = lf.getTypefaceForFont (juce::Font (juce::FontOptions ("DejaVu Serif", 20.0f, juce::Font::plain)));
     EXPECT_NE (serif, held);
     EXPECT_EQ (serif->getName(), "DejaVu Serif");
 }
@@ -270,7 +270,7 @@ TEST (TitleTypeface, WithoutATypefaceTheStandardLookupAnswers)
 {
     VantorLookAndFeel lf ([] (const juce::Font&) { return juce::Typeface::Ptr(); });
     const juce::LookAndFeel_V4 base;
-    for (const auto& font : { juce::Font (48.0f), juce::Font (17.0f, juce::Font::bold) })
+    for (const auto& font : { juce::Font (juce::FontOptions (48.0f)), juce::Font (juce::FontOptions (17.0f, juce::Font::bold)) })
     {
         const auto ours = lf.getTypefaceForFont (font);
         const auto standard = const_cast<juce::LookAndFeel_V4&> (base).getTypefaceForFont (font);
@@ -290,8 +290,8 @@ TEST (TitleTypeface, EachInstanceHoldsItsOwn)
     EXPECT_EQ (requests, 2);
 
     first.reset();
-    EXPECT_EQ (second.getTypefaceForFont (juce::Font (48.0f)), held);
-    EXPECT_EQ (second.getTypefaceForFont (juce::Font (48.0f))->getName(), "DejaVu Serif");
+    EXPECT_EQ (second.getTypefaceForFont (juce::Font (juce::FontOptions (48.0f))), held);
+    EXPECT_EQ (second.getTypefaceForFont (juce::Font (juce::FontOptions (48.0f)))->getName(), "DejaVu Serif");
 }
 
 // Label fonts carry no typeface, so value boxes never use the held title face.
@@ -312,12 +312,10 @@ TEST (TitleTypeface, TheSystemAnswersOnThisMachine)
     // "Comic Sans MS" is not installed here: whatever the font service gives
     // back, a family-less font still resolves to a usable typeface.
     VantorLookAndFeel lf;
-    const auto typeface = lf.getTypefaceForFont (juce::Font (48.0f));
+    const auto typeface = lf.getTypefaceForFont (juce::Font (juce::FontOptions (48.0f)));
     ASSERT_NE (typeface, nullptr);
     const auto image = renderWith (300, 60, [&] (juce::Graphics& g) {
-        juce::Font font (typeface);
-        font.setHeight (48.0f);
-        g.setFont (font);
+        g.setFont (juce::Font (juce::FontOptions (48.0f).withTypeface (typeface)));
         g.setColour (juce::Colours::black);
         g.drawText ("QUILL", 0, 0, 300, 60, juce::Justification::centred, true);
     });

@@ -2,8 +2,10 @@
 // repaints and whatever it leaves alone, each frame on the screen must be the
 // picture the window has always drawn for that frame. The reference frames
 // (one hash per frame, and the last frame of each sequence as a PNG to look
-// at) were recorded from the window that repainted everything every frame.
-// QUILLMERE_RECORD_FRAMES=1 records them again, into the source tree.
+// at) were recorded from the window that repainted everything every frame,
+// one set per JUCE major version (frames/juce7, frames/juce8: JUCE 8 shapes
+// and places text differently). QUILLMERE_RECORD_FRAMES=1 records them again,
+// into the source tree, for the JUCE this is built with.
 
 #include "message_loop.h"
 #include "ui/PluginEditor.h"

@@ -92,7 +92,8 @@ Change parseAssignment (double seconds, const std::string& text)
     const auto equals = text.find ('=');
     if (equals == std::string::npos)
         throw UsageError ("bad change '" + text + "' (expected ID=VALUE, such as freeze=on)");
-    const auto& p = parameter (text.substr (0, equals));
+    const auto id = text.substr (0, equals);
+    const auto& p = parameter (id);
     return { seconds, &p, parameterValue (p, text.substr (equals + 1)), text };
 }
 

@@ -1,0 +1,59 @@
+#pragma once
+
+// Fonts are described with juce::FontOptions, as JUCE 8 builds them. JUCE 7
+// (Debian 12) has no FontOptions: this gives it the few calls the window
+// uses, building the same juce::Font that JUCE 7's own constructors would.
+// It is the one place that asks which JUCE this is.
+
+#include <juce_graphics/juce_graphics.h>
+
+#if JUCE_MAJOR_VERSION < 8
+namespace juce
+{
+class FontOptions
+{
+public:
+    FontOptions() = default;
+    explicit FontOptions (float fontHeight) : height (fontHeight) {}
+    FontOptions (float fontHeight, int styleFlags) : style (styleName (styleFlags)), height (fontHeight) {}
+    FontOptions (const String& typefaceName, float fontHeight, int styleFlags)
+        : name (typefaceName), style (styleName (styleFlags)), height (fontHeight)
+    {
+    }
+    FontOptions (const String& typefaceName, const String& typefaceStyle, float fontHeight)
+        : name (typefaceName), style (typefaceStyle), height (fontHeight)
+    {
+    }
+
+    [[nodiscard]] FontOptions withName (String x) const { auto copy = *this; copy.name = std::move (x); return copy; }
+    [[nodiscard]] FontOptions withStyle (String x) const { auto copy = *this; copy.style = std::move (x); return copy; }
+    [[nodiscard]] FontOptions withHeight (float x) const { auto copy = *this; copy.height = x; return copy; }
+    [[nodiscard]] FontOptions withTypeface (Typeface::Ptr x) const { auto copy = *this; copy.typeface = std::move (x); return copy; }
+
+    [[nodiscard]] String getName() const { return name; }
+    [[nodiscard]] String getStyle() const { return style; }
+    [[nodiscard]] Typeface::Ptr getTypeface() const { return typeface; }
+    [[nodiscard]] float getHeight() const { return height; }
+
+    // What JUCE 8's Font (FontOptions) does: a typeface, when given, wins over name and style.
+    operator Font() const
+    {
+        if (typeface != nullptr)
+        {
+            Font font (typeface);
+            font.setHeight (height);
+            return font;
+        }
+        return Font (name.isEmpty() ? Font::getDefaultSansSerifFontName() : name,
+                     style.isEmpty() ? styleName (Font::plain) : style, height);
+    }
+
+private:
+    static String styleName (int styleFlags) { return Font (1.0f, styleFlags).getTypefaceStyle(); }
+
+    String name, style;
+    Typeface::Ptr typeface;
+    float height = Font().getHeight();
+};
+} // namespace juce
+#endif
