@@ -188,7 +188,7 @@ void QuillMereAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (frozen ? frozenBackgroundColour : normalBackgroundColour);
 
     const auto titleTypeface = customLookAndFeel.getTypefaceForFont (juce::Font (juce::FontOptions (48.0f)));
-    g.setFont (juce::Font (juce::FontOptions (48.0f).withTypeface (titleTypeface)));
+    g.setFont (juce::Font (juce::FontOptions (titleTypeface).withHeight (48.0f)));
     g.setColour (frozen ? juce::Colours::white : juce::Colours::black);
     g.drawText ("QUILL MERE", titleBox (getWidth()), juce::Justification::centred, true);
 

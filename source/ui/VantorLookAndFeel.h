@@ -1,6 +1,6 @@
 #pragma once
 
-#include "font_options.h"
+#include "juce_compat.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -315,7 +315,7 @@ TEST (TitleTypeface, TheSystemAnswersOnThisMachine)
     const auto typeface = lf.getTypefaceForFont (juce::Font (juce::FontOptions (48.0f)));
     ASSERT_NE (typeface, nullptr);
     const auto image = renderWith (300, 60, [&] (juce::Graphics& g) {
-        g.setFont (juce::Font (juce::FontOptions (48.0f).withTypeface (typeface)));
+        g.setFont (juce::Font (juce::FontOptions (typeface).withHeight (48.0f)));
         g.setColour (juce::Colours::black);
         g.drawText ("QUILL", 0, 0, 300, 60, juce::Justification::centred, true);
     });

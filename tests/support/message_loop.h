@@ -4,16 +4,9 @@
 // built, like the plug-in, without JUCE's modal loops (and so without
 // MessageManager::runDispatchLoopUntil), so they step the loop themselves.
 
-#include <juce_events/juce_events.h>
+#include "ui/juce_compat.h"
 
 #include <chrono>
-
-namespace juce
-{
-// One step of JUCE's own message loop (what MessageManager::runDispatchLoop
-// repeats): dispatches the next event, waiting for one unless told to return.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 // Dispatches every message for the given time, looking for new ones every
 // millisecond, so that it ends on time whatever is open.
@@ -21,7 +14,7 @@ inline void pumpMessagesFor (std::chrono::milliseconds duration)
 {
     const auto end = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
 }
 
@@ -33,5 +26,5 @@ inline void runMessageLoopFor (std::chrono::duration<double> duration)
 {
     const auto end = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < end)
-        juce::dispatchNextMessageOnSystemQueue (false);
+        juce::detail::dispatchNextMessageOnSystemQueue (false);
 }

@@ -46,7 +46,16 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File&
     }
 
     if (bundle.hasFileExtension ("vst3"))
-        return instantiate (vst3, bundle.getFullPathName(), sampleRate, blockSize, error);
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        vst3.findAllTypesForFile (found, bundle.getFullPathName());
+        if (found.isEmpty())
+        {
+            error = "no plug-in found in " + bundle.getFullPathName();
+            return nullptr;
+        }
+        return instantiate (vst3, *found.getFirst(), sampleRate, blockSize, error);
+    }
 
     if (bundle.hasFileExtension ("lv2"))
     {
@@ -63,7 +72,12 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File&
             lv2 = std::make_unique<juce::LV2PluginFormat>();
         }
         lv2->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-        return instantiate (*lv2, uri, sampleRate, blockSize, error);
+        // Described by its URI, which is all JUCE's LV2 host instantiates from
+        // (asked to find it, JUCE 8 also takes the URI for a file path).
+        juce::PluginDescription description;
+        description.pluginFormatName = lv2->getName();
+        description.fileOrIdentifier = uri;
+        return instantiate (*lv2, description, sampleRate, blockSize, error);
     }
 
     error = "not a .vst3 or .lv2 bundle: " + bundle.getFullPathName();
@@ -71,21 +85,13 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::File&
 }
 
 std::unique_ptr<juce::AudioPluginInstance> PluginLoader::instantiate (juce::AudioPluginFormat& format,
-                                                                      const juce::String& identifier,
+                                                                      const juce::PluginDescription& description,
                                                                       double sampleRate, int blockSize, juce::String& error)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, identifier);
-    if (found.isEmpty())
-    {
-        error = "no plug-in found in " + identifier;
-        return nullptr;
-    }
-
     juce::String formatError;
-    auto instance = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, formatError);
+    auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, formatError);
     if (instance == nullptr)
-        error = "could not load " + identifier + (formatError.isNotEmpty() ? ": " + formatError : juce::String());
+        error = "could not load " + description.fileOrIdentifier + (formatError.isNotEmpty() ? ": " + formatError : juce::String());
     return instance;
 }
 

@@ -19,7 +19,7 @@ public:
                                                      juce::String& error);
 
 private:
-    std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& identifier,
+    std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::PluginDescription& description,
                                                             double sampleRate, int blockSize, juce::String& error);
 
     juce::VST3PluginFormat vst3;

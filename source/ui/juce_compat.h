@@ -1,12 +1,34 @@
 #pragma once
 
-// Fonts are described with juce::FontOptions, as JUCE 8 builds them. JUCE 7
-// (Debian 12) has no FontOptions: this gives it the few calls the window
-// uses, building the same juce::Font that JUCE 7's own constructors would.
-// It is the one place that asks which JUCE this is.
+// JUCE 8's spellings for the calls our code makes that JUCE 7 (Debian 12)
+// spells otherwise or lacks. It is the one place that asks which JUCE this is.
 
+#include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
+// One step of JUCE's own message loop (what MessageManager::runDispatchLoop
+// repeats): dispatches the next event, waiting for one unless told to return.
+// JUCE declares it only inside its own sources; our test hosts and benchmarks,
+// built like the plug-in without modal loops, step the loop with it.
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce::detail
+#else
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+namespace detail
+{
+using juce::dispatchNextMessageOnSystemQueue;
+} // namespace detail
+} // namespace juce
+#endif
+
+// Fonts are described with juce::FontOptions, as JUCE 8 builds them. JUCE 7
+// has no FontOptions: this gives it the few calls the window uses, building
+// the same juce::Font that JUCE 7's own constructors would.
 #if JUCE_MAJOR_VERSION < 8
 namespace juce
 {
@@ -24,11 +46,11 @@ public:
         : name (typefaceName), style (typefaceStyle), height (fontHeight)
     {
     }
+    FontOptions (const Typeface::Ptr& face) : typeface (face) {}
 
     [[nodiscard]] FontOptions withName (String x) const { auto copy = *this; copy.name = std::move (x); return copy; }
     [[nodiscard]] FontOptions withStyle (String x) const { auto copy = *this; copy.style = std::move (x); return copy; }
     [[nodiscard]] FontOptions withHeight (float x) const { auto copy = *this; copy.height = x; return copy; }
-    [[nodiscard]] FontOptions withTypeface (Typeface::Ptr x) const { auto copy = *this; copy.typeface = std::move (x); return copy; }
 
     [[nodiscard]] String getName() const { return name; }
     [[nodiscard]] String getStyle() const { return style; }
