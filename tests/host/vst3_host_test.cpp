@@ -262,3 +262,65 @@ TEST_F (HostedVst3, AcceptsMonoAndMixedLayouts)
             EXPECT_TRUE (sameSamples (buffer, ch, input, c.in.size() == 1 ? 0 : ch)) << c.name << " output " << ch;
     }
 }
+
+// Sessions saved by the build on JUCE 7 (Debian 12) and by the build on JUCE 8
+// (Debian 13) load in this build, whichever it is, and this build saves the
+// same bytes: a project moves between the two releases both ways. Each saved
+// state is what a host stores for the component (the plug-in's XML and JUCE's
+// trailer with the bypass), with every parameter away from its default and
+// the bypass on. QUILLMERE_RECORD_STATES=1 records this build's state again.
+namespace
+{
+const juce::File savedSessions { QUILLMERE_SAVED_SESSIONS };
+
+void setSessionValues (HostedPlugin& hosted)
+{
+    hosted.set ("Entropy", 0.37f);
+    hosted.set ("Density", 0.81f);
+    hosted.set ("Freeze", 1.0f);
+    hosted.set ("Orbit", 0.5f);
+    hosted.set ("Bypass", 1.0f);
+}
+
+// JUCE's VST3 host takes the component's state inside its own XML.
+void loadComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& component)
+{
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock bytes;
+    juce::AudioProcessor::copyXmlToBinary (hostState, bytes);
+    plugin.setStateInformation (bytes.getData(), (int) bytes.getSize());
+}
+} // namespace
+
+TEST (Vst3Sessions, SavedByEitherJuceLoadAndSaveTheSame)
+{
+    HostedPlugin saving (QUILLMERE_VST3_BUNDLE);
+    ASSERT_NE (saving.plugin, nullptr) << saving.error;
+    setSessionValues (saving);
+    const auto saved = saving.componentState();
+    ASSERT_GT (saved.getSize(), 9u);
+
+    const auto ours = savedSessions.getChildFile ("juce" + juce::String (JUCE_MAJOR_VERSION) + ".vststate");
+    if (juce::SystemStats::getEnvironmentVariable ("QUILLMERE_RECORD_STATES", {}).isNotEmpty())
+    {
+        ASSERT_TRUE (ours.replaceWithData (saved.getData(), saved.getSize()));
+    }
+
+    for (const auto* name : { "juce7.vststate", "juce8.vststate" })
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock session;
+        ASSERT_TRUE (savedSessions.getChildFile (name).loadFileAsData (session));
+        EXPECT_EQ (session, saved) << "this build saves the same session bytes";
+
+        HostedPlugin loading (QUILLMERE_VST3_BUNDLE);
+        ASSERT_NE (loading.plugin, nullptr) << loading.error;
+        loadComponentState (*loading.plugin, session);
+        const std::pair<const char*, const char*> expected[] = {
+            { "Entropy", "37 %" }, { "Density", "81 %" }, { "Freeze", "On" }, { "Orbit", "2.50 Hz" }, { "Bypass", "On" }
+        };
+        for (const auto& [parameter, text] : expected)
+            EXPECT_EQ (loading.parameter (parameter).getCurrentValueAsText(), text) << parameter;
+    }
+}
