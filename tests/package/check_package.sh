@@ -57,11 +57,21 @@ zcat "$root/usr/share/man/man1/quillmere-render.1.gz" | grep -q 'output\\-dir' |
 expect_file usr/share/doc/quillmere/copyright
 expect_file usr/share/doc/quillmere/changelog.gz
 
-# Computed from the binaries, and the X11 libraries JUCE opens itself.
+# Computed from the binaries, so naming the packages this release calls the
+# libraries by (Debian 13's libasound2t64, Debian 12's libasound2), and the
+# X11 libraries JUCE opens itself.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libexpat1 libsndfile1 libasound2 libx11-6 libxext6; do
-    grep -q "\b$library\b" <<< "$depends" || fail "Depends does not name $library: $depends"
+multiarch=$(dpkg-architecture -A "$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null)
+for library in libc.so.6 libstdc++.so.6 libexpat.so.1 libsndfile.so.1 libasound.so.2; do
+    package=$(dpkg-query -S "*/$multiarch/$library" 2>/dev/null | sed -n '1s/[:,].*//p')
+    [ -n "$package" ] || { fail "no installed package holds $library"; continue; }
+    grep -q "\(^\|, \)$package\( \|,\|$\)" <<< "$depends" || fail "Depends does not name $package (for $library): $depends"
 done
+for package in libx11-6 libxext6; do
+    grep -q "\b$package\b" <<< "$depends" || fail "Depends does not name $package: $depends"
+done
+release=$(. /etc/os-release && echo "$VERSION_ID")
+[[ "$(dpkg-deb -f "$deb" Version)" == *+deb$release ]] || fail "the version does not name Debian $release: $(dpkg-deb -f "$deb" Version)"
 recommends=$(dpkg-deb -f "$deb" Recommends)
 for library in libjack-jackd2-0 libxrandr2 libxinerama1 libxcursor1 libxrender1 libxss1; do
     grep -q "\b$library\b" <<< "$recommends" || fail "Recommends does not name $library: $recommends"
