@@ -255,3 +255,79 @@ INSTANTIATE_TEST_SUITE_P (Cards, StandaloneOnPipeWire,
         Card { "MonoMicrophone", 1, { "Test Card:capture_MONO" }, false },
         Card { "NoMicrophone", 0, {}, false }),
     [] (const ::testing::TestParamInfo<Card>& info) { return std::string (info.param.name); });
+
+namespace
+{
+// Which JACK the Standalone reaches beside PipeWire: jackd's when jackd runs,
+// and whichever libjack the user's LD_LIBRARY_PATH gives (pw-jack's way).
+struct Choice
+{
+    const char* name;
+    bool jackdRuns;
+    const char* libraryPath; // LD_LIBRARY_PATH, or none
+    bool onPipeWire, onJackd;
+};
+
+void PrintTo (const Choice& choice, std::ostream* out) { *out << choice.name; }
+
+class StandaloneJackChoice : public WithPipeWire, public ::testing::TestWithParam<Choice>
+{
+protected:
+    void SetUp() override { startPipeWire (2); }
+    void TearDown() override { stopPipeWire(); }
+
+    // The ports jackd's own jack_lsp lists on the test's jackd.
+    std::string jackdPorts() const
+    {
+        std::string ports;
+        const auto command = "JACK_DEFAULT_SERVER=" + jackServer + " JACK_NO_START_SERVER=1 " JACK_LSP " 2>/dev/null";
+        if (FILE* pipe = popen (command.c_str(), "r"))
+        {
+            char buffer[4096];
+            for (size_t n; (n = fread (buffer, 1, sizeof (buffer), pipe)) > 0;)
+                ports.append (buffer, n);
+            pclose (pipe);
+        }
+        return ports;
+    }
+};
+} // namespace
+
+TEST_P (StandaloneJackChoice, ReachesTheJackItShould)
+{
+    const auto& choice = GetParam();
+    std::unique_ptr<Spawned> jackd;
+    if (choice.jackdRuns)
+    {
+        jackd = std::make_unique<Spawned> (std::vector<std::string> { JACKD, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", std::to_string (period) },
+                                           std::vector<std::string> { "JACK_DEFAULT_SERVER=" + jackServer, "JACK_NO_AUDIO_RESERVATION=1" },
+                                           path ("jackd.log"));
+        ASSERT_TRUE (waitFor ([this] { return jackdPorts().find ("system:playback_1") != std::string::npos; }, 10s)) << "jackd (dummy backend) started";
+    }
+
+    std::vector<std::string> extra;
+    if (choice.libraryPath != nullptr)
+        extra.push_back (std::string ("LD_LIBRARY_PATH=") + choice.libraryPath);
+    const auto standalone = startStandalone (0.0f, extra);
+
+    // The window opens once the audio devices are open.
+    ASSERT_TRUE (waitFor ([] { return windowShown ("QuillMere"); }, 30s)) << standaloneLog();
+    if (choice.onJackd)
+    {
+        EXPECT_TRUE (waitFor ([this] { return jackdPorts().find ("QuillMere:out_2") != std::string::npos; }, 10s)) << standaloneLog();
+    }
+    if (choice.onPipeWire)
+    {
+        EXPECT_TRUE (waitFor ([this] { return hasPorts (probe->client, "^QuillMere:out_2$"); }, 10s)) << standaloneLog();
+    }
+    EXPECT_EQ (jackdPorts().find ("QuillMere:") != std::string::npos, choice.onJackd) << "on jackd";
+    EXPECT_EQ (hasPorts (probe->client, "^QuillMere:"), choice.onPipeWire) << "on PipeWire";
+    EXPECT_TRUE (standalone->running());
+}
+
+INSTANTIATE_TEST_SUITE_P (Servers, StandaloneJackChoice,
+    ::testing::Values (
+        Choice { "JackdRunsToo", true, nullptr, false, true },
+        Choice { "PwJackBesideJackd", true, "/usr/${LIB}/pipewire-0.3/jack", true, false },
+        Choice { "LibraryPathToJackd2sLibjack", false, JACK_LIBDIR, false, false }),
+    [] (const ::testing::TestParamInfo<Choice>& info) { return std::string (info.param.name); });
