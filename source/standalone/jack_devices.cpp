@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace quillmere::standalone
 {
@@ -13,10 +16,68 @@ namespace
 {
 std::string clientOf (const std::string& port) { return port.substr (0, port.find (':')); }
 
-// The ports of one direction and the device names JUCE lists for it.
+// A port as the JACK server lists it.
+struct JackPort
+{
+    std::string name; // client:port
+    unsigned long flags = 0; // JackPortFlags
+    bool audio = false;
+};
+
+// A device for JUCE's JACK device type: the client, the channels to connect
+// (JUCE's numbering) and the ports they are.
+struct JackDeviceChoice
+{
+    std::string client;
+    std::vector<int> channels;
+    std::vector<std::string> ports;
+};
+
+// Monitor ports of PipeWire's sinks carry what is played into the sink.
+bool isMonitorPort (const std::string& name)
+{
+    // jack.merge-monitor off gives a sink's monitor ports a client of their own, "<sink> Monitor".
+    const auto client = clientOf (name);
+    const auto shortName = name.substr (std::min (name.size(), client.size() + 1));
+    const std::string monitorClient = " Monitor";
+    return shortName.rfind ("monitor_", 0) == 0
+           || (client.size() >= monitorClient.size() && client.compare (client.size() - monitorClient.size(), monitorClient.size(), monitorClient) == 0);
+}
+
+// From the ports of one direction in the server's order (JACK's own order of
+// precedence; PipeWire lists its default source's and sink's ports first):
+// the client of the first physical audio port that is not a monitor, and up
+// to maxChannels of that client's physical, non-monitor audio ports.
+std::optional<JackDeviceChoice> chooseDefaultDevice (const std::vector<JackPort>& ports, int maxChannels)
+{
+    auto isDefaultCandidate = [] (const JackPort& port) {
+        return port.audio && (port.flags & JackPortIsPhysical) != 0 && ! isMonitorPort (port.name);
+    };
+    const auto first = std::find_if (ports.begin(), ports.end(), isDefaultCandidate);
+    if (first == ports.end() || maxChannels <= 0)
+        return std::nullopt;
+
+    JackDeviceChoice choice { clientOf (first->name), {}, {} };
+    int channel = 0;
+    for (const auto& port : ports)
+    {
+        if (clientOf (port.name) != choice.client)
+            continue;
+        if (isDefaultCandidate (port) && (int) choice.channels.size() < maxChannels)
+        {
+            choice.channels.push_back (channel);
+            choice.ports.push_back (port.name);
+        }
+        ++channel;
+    }
+    return choice;
+}
+
+// The server's ports in its order: those clients play from (JUCE's input
+// devices are their clients) and those they play into (its output devices).
 struct JackGraph
 {
-    std::vector<JackPort> outputs, inputs; // the ports clients play from, and play into
+    std::vector<JackPort> outputs, inputs;
 };
 
 // The ports the running JACK server lists, through the libjack JUCE will use
@@ -109,41 +170,6 @@ void save (juce::XmlElement& setup, const char* nameAttribute, const char* chann
     setup.setAttribute (channelsAttribute, channels.toString (2));
 }
 } // namespace
-
-bool isMonitorPort (const std::string& name)
-{
-    // jack.merge-monitor off gives a sink's monitor ports a client of their own, "<sink> Monitor".
-    const auto client = clientOf (name);
-    const auto shortName = name.substr (std::min (name.size(), client.size() + 1));
-    const std::string monitorClient = " Monitor";
-    return shortName.rfind ("monitor_", 0) == 0
-           || (client.size() >= monitorClient.size() && client.compare (client.size() - monitorClient.size(), monitorClient.size(), monitorClient) == 0);
-}
-
-std::optional<JackDeviceChoice> chooseDefaultDevice (const std::vector<JackPort>& ports, int maxChannels)
-{
-    auto isDefaultCandidate = [] (const JackPort& port) {
-        return port.audio && (port.flags & JackPortIsPhysical) != 0 && ! isMonitorPort (port.name);
-    };
-    const auto first = std::find_if (ports.begin(), ports.end(), isDefaultCandidate);
-    if (first == ports.end() || maxChannels <= 0)
-        return std::nullopt;
-
-    JackDeviceChoice choice { clientOf (first->name), {}, {} };
-    int channel = 0;
-    for (const auto& port : ports)
-    {
-        if (clientOf (port.name) != choice.client)
-            continue;
-        if (isDefaultCandidate (port) && (int) choice.channels.size() < maxChannels)
-        {
-            choice.channels.push_back (channel);
-            choice.ports.push_back (port.name);
-        }
-        ++channel;
-    }
-    return choice;
-}
 
 juce::String replaceMissingJackDevices (juce::PropertySet& settings, int numInputs, int numOutputs)
 {

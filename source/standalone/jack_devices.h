@@ -3,10 +3,6 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <optional>
-#include <string>
-#include <vector>
-
 // JUCE's JACK device type calls each JACK client a device: an input device is
 // a client with output ports, an output device one with input ports, and
 // channel N of a device is the client's Nth port of that direction in the
@@ -18,32 +14,6 @@
 // before JUCE opens anything.
 namespace quillmere::standalone
 {
-// A port as the JACK server lists it.
-struct JackPort
-{
-    std::string name; // client:port
-    unsigned long flags = 0; // JackPortFlags
-    bool audio = false;
-};
-
-// A device for JUCE's JACK device type: the client, the channels to connect
-// (JUCE's numbering) and the ports they are.
-struct JackDeviceChoice
-{
-    std::string client;
-    std::vector<int> channels;
-    std::vector<std::string> ports;
-};
-
-// Monitor ports of PipeWire's sinks carry what is played into the sink.
-bool isMonitorPort (const std::string& name);
-
-// From the ports of one direction in the server's order (JACK's own order of
-// precedence; PipeWire lists its default source's and sink's ports first):
-// the client of the first physical audio port that is not a monitor, and up
-// to maxChannels of that client's physical, non-monitor audio ports.
-std::optional<JackDeviceChoice> chooseDefaultDevice (const std::vector<JackPort>& ports, int maxChannels);
-
 // When the saved audio setup chooses JACK and names an input or output device
 // that the running JACK server does not have, saves the default device in its
 // place (or none, where there is no such port) and returns a message saying
