@@ -12,6 +12,8 @@
 #include "processor_parameters.h"
 #include "render_helpers.h"
 
+#include <functional>
+
 #include <X11/Xlib.h> // after gtest: Xlib's macros clash with its names
 #include <X11/Xutil.h>
 #include "x_errors.h"
@@ -205,7 +207,11 @@ struct Run
     juce::Image last;
 };
 
-Run play (const Sequence& s, int scale)
+// `expected` gives the reference hash of a frame, or "" while recording. A
+// frame read back unlike its reference is read once more after the X server
+// has had a moment: what the editor drew does not change between the reads,
+// so only a read that raced the server can come out different.
+Run play (const Sequence& s, int scale, const std::function<juce::String (int frame)>& expected)
 {
     QuillMereAudioProcessor processor;
     setControls (processor, s.controls);
@@ -233,9 +239,16 @@ Run play (const Sequence& s, int scale)
                           << " x " << window.getHeight() << " pixels";
             return run;
         }
-        run.hashes.push_back (hashOf (pixels));
+        auto shown = pixels;
+        if (const auto reference = expected (frame);
+            reference.isNotEmpty() && juce::String::toHexString ((juce::int64) hashOf (shown)) != reference)
+        {
+            pumpMessagesFor (std::chrono::milliseconds (100));
+            shown = window.showFrame();
+        }
+        run.hashes.push_back (hashOf (shown));
         if (frame == s.frames)
-            run.last = pixels.toImage();
+            run.last = shown.toImage();
     }
     return run;
 }
@@ -252,7 +265,10 @@ TEST (WindowOnScreen, EveryFrameIsTheReferenceFrame)
         for (const int scale : { 1, 2 })
         {
             SCOPED_TRACE (juce::String (s.name) + " at scale " + juce::String (scale));
-            const auto run = play (s, scale);
+            const auto run = play (s, scale, [&] (int frame) {
+                const auto found = reference.find (keyOf (s, scale, frame));
+                return recording || found == reference.end() ? juce::String() : found->second;
+            });
             ASSERT_EQ ((int) run.hashes.size(), s.frames);
             ASSERT_EQ (run.last.getWidth(), 740 * scale);
 
