@@ -14,12 +14,6 @@ public:
         plugin = loader.load (juce::File (bundlePath), sampleRate, blockSize, error);
     }
 
-    // JUCE 8's VST3 wrapper leaves some of a new instance's work to a message
-    // thread of its own; destroyed while that is still pending, the instance
-    // trips an assertion of JUCE's (an update pending in a destroyed
-    // AsyncUpdater). A host keeps an instance far longer than a test does.
-    ~HostedPlugin() { juce::Thread::sleep (100); }
-
     juce::AudioProcessorParameter& parameter (const juce::String& name)
     {
         auto* p = quillmere::host::findParameter (*plugin, name);
