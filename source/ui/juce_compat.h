@@ -48,14 +48,8 @@ public:
     }
     FontOptions (const Typeface::Ptr& face) : typeface (face) {}
 
-    [[nodiscard]] FontOptions withName (String x) const { auto copy = *this; copy.name = std::move (x); return copy; }
     [[nodiscard]] FontOptions withStyle (String x) const { auto copy = *this; copy.style = std::move (x); return copy; }
     [[nodiscard]] FontOptions withHeight (float x) const { auto copy = *this; copy.height = x; return copy; }
-
-    [[nodiscard]] String getName() const { return name; }
-    [[nodiscard]] String getStyle() const { return style; }
-    [[nodiscard]] Typeface::Ptr getTypeface() const { return typeface; }
-    [[nodiscard]] float getHeight() const { return height; }
 
     // What JUCE 8's Font (FontOptions) does: a typeface, when given, wins over name and style.
     operator Font() const
